@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts the reference upload service and opens the host with
+# the standard control. The service stops when the host window is closed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+bin=${BUILD_DIR:-build}/bin
+data=${XDG_DATA_HOME:-$HOME/.local/share}/QUENTO/UploadService
+mkdir -p "$data/uploads" "$data/skins"
+service_pid=
+if [ -x "$bin/upload-service" ]; then
+  "$bin/upload-service" --port 12430 --root "$data/uploads" --skins "$data/skins" &
+  service_pid=$!
+  trap '[ -n "$service_pid" ] && kill "$service_pid" 2>/dev/null' EXIT
+fi
+"$bin/upload-host" "$@"

@@ -1,0 +1,55 @@
+#include "tests/support/Sandbox.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace testsupport {
+namespace {
+std::string gSandbox;
+std::atomic<int> gCounter{0};
+}  // namespace
+
+const std::string& SandboxFolder() { return gSandbox; }
+
+void SetUpSandbox() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/upload-test-XXXXXX";
+  if (!mkdtemp(pattern.data())) std::abort();
+  gSandbox = pattern;
+  for (const char* sub : {"config", "data", "tmp"}) std::filesystem::create_directories(gSandbox + "/" + sub);
+  setenv("XDG_CONFIG_HOME", (gSandbox + "/config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (gSandbox + "/data").c_str(), 1);
+  setenv("TMPDIR", (gSandbox + "/tmp").c_str(), 1);
+  setenv("HOME", (gSandbox).c_str(), 1);
+}
+
+void TearDownSandbox() {
+  if (gSandbox.empty() || std::getenv("UPLOAD_KEEP_SANDBOX")) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(gSandbox, ignored);
+}
+
+std::string MakeTempFolder(const std::string& hint) {
+  std::string folder = gSandbox + "/" + hint + "-" + std::to_string(++gCounter);
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+}  // namespace testsupport

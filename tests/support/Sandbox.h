@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+namespace testsupport {
+
+// The process's sandbox folder, made fresh by the test main before any test runs; it holds
+// config/, data/ and tmp/, which XDG_CONFIG_HOME, XDG_DATA_HOME and TMPDIR point at.
+const std::string& SandboxFolder();
+
+// Makes the sandbox and points the environment at it. Called once by the test mains.
+void SetUpSandbox();
+// Removes the sandbox (unless UPLOAD_KEEP_SANDBOX is set).
+void TearDownSandbox();
+
+// A fresh, empty folder inside the sandbox for one test.
+std::string MakeTempFolder(const std::string& hint = "case");
+
+// Writes `bytes` into `path`, creating it; answers false on failure.
+bool WriteFile(const std::string& path, const std::string& bytes);
+// The whole content of a file (empty when it cannot be read).
+std::string ReadFile(const std::string& path);
+
+}  // namespace testsupport
