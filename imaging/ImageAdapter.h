@@ -1,0 +1,147 @@
+#pragma once
+
+#include <list>
+#include <memory>
+#include <string>
+
+#include "imaging/ThumbnailBitmap.h"
+
+namespace Magick {
+class Image;
+class Geometry;
+}  // namespace Magick
+
+namespace imaging {
+
+// One upload entry's view of its file through GraphicsMagick: is it an image and of which
+// format, what does it look like as a thumbnail, and how is it converted before upload (scaled
+// into a box, re-encoded as JPEG, or shrunk until it fits a byte limit). Not thread-safe: one
+// adapter is used by one thread at a time. Library failures never leave the adapter as
+// exceptions from IsImage, Convert, MakeThumbnailBitmap and MakeSingleJpeg.
+class ImageAdapter {
+ public:
+  static constexpr int kPresetBox = 400;
+  static constexpr int kLargeImageThreshold = 1500;
+  static constexpr int kReducedQuality = 50;
+  static constexpr double kFrameSizeTolerance = 0.2;
+  static constexpr double kByteLimitStep = 0.1;
+  static constexpr int kSingleImageRetries = 50;
+  static constexpr int kFirstFrameRetries = 20;
+  static constexpr double kSizeRatioExponent = 0.5263157894736842;  // 1 / 1.9
+  static constexpr double kRatioOffset = 0.02;
+  static constexpr double kSafetyFactor = 0.99;
+  static constexpr double kSmallResultThreshold = 100.0;
+  static constexpr int kMinResetValue = 999999999;
+  // Every bit set: the animation loops for ever.
+  static constexpr unsigned kLoopForever = 4294967295u;
+
+  ImageAdapter() = default;
+  // A copy takes every field, the output path included, so both adapters then name the same
+  // converted copy and the first one destroyed removes it.
+  ImageAdapter(const ImageAdapter& other) = default;
+  // Moving hands the converted copy over: the moved-from adapter no longer owns a file.
+  ImageAdapter(ImageAdapter&& other) noexcept;
+  // Assigning removes the converted copy this adapter owned, unless the other names the same file.
+  ImageAdapter& operator=(const ImageAdapter& other);
+  ImageAdapter& operator=(ImageAdapter&& other) noexcept;
+  // Deletes the file at the output path, if any; a failure to delete is ignored.
+  virtual ~ImageAdapter();
+
+  // Binds the adapter to `path` and forgets the cached image test.
+  virtual void SetSourcePath(const std::string& path);
+  virtual std::string GetSourcePath() const;
+  // Reads the first frame once and caches the answer until SetSourcePath or a JPEG conversion.
+  // After a JPEG conversion it describes the converted output instead of the source.
+  virtual bool IsImage();
+  // Writes the converted copy to `outputPath` (whose extension may be changed to ".jpg").
+  // Answers 1 on success (which may mean nothing was written), 0 on failure. sizeText is a box
+  // such as "800x600"; sizeType 2 also enlarges; toJpeg turns the copy into a JPEG;
+  // scaleDynamic 1 with controlType 1 selects the byte-limit mode with byteLimit in bytes.
+  virtual int Convert(const std::string& sizeText, int sizeType, std::string& outputPath,
+                      int fileSize, int toJpeg, int scaleDynamic, int byteLimit);
+  virtual std::string GetOutputPath() const;
+  // A thumbnail fitted into width x height (small images are enlarged); on return width and
+  // height hold its size. nullptr when the file is not an image or cannot be read. scratchPath
+  // (a writable path without ".bmp") is accepted for callers that name a scratch file; the
+  // bitmap is built in memory and nothing is left there.
+  virtual std::unique_ptr<ThumbnailBitmap> MakeThumbnailBitmap(int& width, int& height,
+                                                               const std::string& scratchPath);
+  // One JPEG, longest side at most 400; answers the written size (0 when nothing was read).
+  // Sets reducedQuality to 1 when it lowered the JPEG quality. Library exceptions propagate.
+  virtual int ShrinkToJpeg(const std::string& outputPath, int& reducedQuality);
+  // The source's own format with frames at most 400x400; answers the written file's size, 0 when
+  // an animation's frames differ too much to be scaled alike. Library exceptions propagate.
+  virtual int ShrinkKeepFormat(const std::string& outputPath, int& reducedQuality);
+  // Shrinks the file a preset wrote at outputPath until it is at most byteLimit bytes; answers 1
+  // when the written file is not empty and fits, else 0. Library exceptions propagate.
+  virtual int ReduceToByteLimit(const std::string& outputPath, int reducedQuality, int byteLimit);
+  // The linear scale factor expected to bring an encoded size down by `ratio`.
+  virtual double ScaleFactorForRatio(double ratio);
+
+  virtual int GetMinRows() const;
+  virtual void SetMinRows(int value);
+  virtual int GetMinColumns() const;
+  virtual void SetMinColumns(int value);
+  virtual int GetMaxRows() const;
+  virtual void SetMaxRows(int value);
+  virtual int GetMaxColumns() const;
+  virtual void SetMaxColumns(int value);
+  virtual int GetFrameRows() const;
+  virtual void SetFrameRows(int value);
+  virtual int GetFrameColumns() const;
+  virtual void SetFrameColumns(int value);
+  virtual int GetFrameCounter() const;
+  virtual void SetFrameCounter(int value);
+
+  // Called by Convert whenever it answers a failure; a hook for subclasses.
+  virtual void OnConversionFailed();
+  // Encodes the image into memory at its current format and quality and reads it back, so that
+  // fileSize() tells its encoded size.
+  virtual void Reencode(Magick::Image& image);
+  virtual void GetDimensions(const Magick::Image& image, int& width, int& height);
+  // The aspect-keeping size of `image` inside the box width x height (single precision). Answers
+  // 1 and fills width, height and geometry when the image is to be scaled; 0 when it already
+  // fits (sizeType other than 2), when the file is not an image, or for an empty box (0x0),
+  // which keeps the image at its own size.
+  virtual int FitToBox(const Magick::Image& image, int& width, int& height, int sizeType,
+                       Magick::Geometry& geometry);
+
+  // The lower-case format name ("jpeg", "png", ...) when IsImage() holds, else empty.
+  std::string GetFormatName();
+  // Reduces `images` to one JPEG image (animations flattened). 0 for an empty list or a library
+  // failure.
+  int MakeSingleJpeg(std::list<Magick::Image>& images);
+
+  // The owner's ControlType: decides the byte-limit mode and the outcome of library failures.
+  void SetControlType(short value) { controlType = value; }
+  short GetControlType() const { return controlType; }
+  // True once the output has been re-encoded as JPEG.
+  bool IsConvertedToJpeg() const { return convertedToJpeg != 0; }
+
+ private:
+  int ConvertByteLimit(std::string& outputPath, int fileSize, int toJpeg, int byteLimit);
+  int ConvertToBox(const std::string& sizeText, int sizeType, std::string& outputPath,
+                   int toJpeg);
+  void FrameSizePass(const std::list<Magick::Image>& frames);
+  void MinimumPass(const std::list<Magick::Image>& frames);
+  bool FramesWithinTolerance() const;
+  void RemoveOutputFile();
+
+  int valid = 0;
+  int evaluated = 0;
+  std::string formatName;
+  std::string sourcePath;
+  std::string outputPath;
+  int convertedToJpeg = 0;
+  int minRows = kMinResetValue;
+  int minColumns = kMinResetValue;
+  int maxRows = 0;
+  int maxColumns = 0;
+  int frameCounter = 0;
+  int frameRows = 0;
+  int frameColumns = 0;
+  int minResetValue = kMinResetValue;
+  short controlType = 0;
+};
+
+}  // namespace imaging
