@@ -1,0 +1,332 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "control/Dispatch.h"
+#include "control/Persistence.h"
+#include "control/UploadRun.h"
+#include "panels/BoxOwner.h"
+#include "platform/UploadControl.h"
+#include "platform/WindowHandle.h"
+
+class QTimerEvent;
+
+namespace panels {
+class CFileCollectorBox;
+class CConverterBox;
+class CProgressorBox;
+}  // namespace panels
+
+namespace control {
+
+class CSkinWorker;
+
+// Dispatch identifiers of the control's methods and events.
+constexpr int32_t kDispIdAdd = 43;
+constexpr int32_t kDispIdUpload = 44;
+constexpr int32_t kDispIdAboutBox = -552;
+constexpr int32_t kEventStartInit = 1;
+constexpr int32_t kEventRefresh = 2;
+
+// The built-in upload server and session identifier.
+inline constexpr const char* kDefaultServer = "http://localhost:12430/";
+inline constexpr const char* kDefaultSid = "722625241749AF8C77F3BBBB420AFA4D084505";
+
+// The embeddable upload control: the one object a page sees. It holds the 42 properties, shows
+// one of its three full-size boxes (files, conversion, progress) and runs the upload sequence.
+//
+// Life cycle, as a host drives it (UI thread only):
+//   1. construct: initial property values, user settings loaded; no window yet.
+//   2. optionally load persisted properties (LoadFromBag / LoadFromStream) and write properties.
+//   3. Create(parent): the window exists (handle, cancellation entry 0), the boxes are built,
+//      StartInit fires, timer 1 is armed. Creation is explicit; showing the widget does not
+//      create it.
+//   4. DestroyWindow(): the cancellation entry reads 1, skin workers stop; calls that are still
+//      on the stack (a run pumping messages) unwind without touching the boxes.
+//   5. delete (or deleteLater) once no call into the control is on the stack: the user settings
+//      are written back. The destructor destroys the window first if the host did not.
+class CUploadCtrl : public QWidget,
+                    public platform::IUploadControl,
+                    public IDispatchObject,
+                    public panels::IBoxOwner {
+  Q_OBJECT
+
+ public:
+  explicit CUploadCtrl(QWidget* parent = nullptr);
+  ~CUploadCtrl() override;
+
+  // --- Hooks the module fills in (process-wide; empty by default) -------------------------
+  // Shows the about box modally; AboutBox() does nothing without it.
+  using AboutBoxHook = std::function<void(CUploadCtrl& control)>;
+  static void SetAboutBoxHook(AboutBoxHook hook);
+  // The old-toolbar check run by timer 1: answers true when an outdated toolbar is installed,
+  // and the control then shows string 210 with caption 227, style 0x10040, owned by itself.
+  using OldToolbarCheck = std::function<bool()>;
+  static void SetOldToolbarCheck(OldToolbarCheck check);
+
+  // --- Window ---------------------------------------------------------------------------
+  // Creates the control's window inside `parent` (nullptr: keep the current parent). Answers
+  // false when the window already exists.
+  bool Create(QWidget* parent = nullptr);
+  // Window destruction; safe to call twice. The widget stays as an object until deleted.
+  void DestroyWindow();
+  bool HasWindow() const { return window_ != 0; }
+
+  // --- Dispatch (IDispatchObject) ----------------------------------------------------------
+  HResult GetIdOfName(std::string_view name, int32_t& dispId) const override;
+  std::vector<MemberInfo> Members() const override;
+  HResult GetProperty(int32_t dispId, Variant& value) override;
+  HResult PutProperty(int32_t dispId, const Variant& value) override;
+  HResult Invoke(int32_t dispId, const std::vector<Variant>& args, Variant& result) override;
+  void SetEventSink(IEventSink* sink) override { sink_ = sink; }
+
+  // Set by every property write (also refused and ignored ones); the host's persistence reads
+  // and clears it.
+  bool IsModified() const { return modified_; }
+  void SetModified(bool modified) { modified_ = modified; }
+
+  // --- Properties (typed; the dispatch table calls these) ----------------------------------
+  std::string UploadSectionTitle() const override { return uploadSectionTitle_; }
+  void SetUploadSectionTitle(const std::string& value);
+  std::string WorkspaceSectionTitle() const override { return workspaceSectionTitle_; }
+  void SetWorkspaceSectionTitle(const std::string& value);
+  std::string Server() const override { return server_; }
+  void SetServer(const std::string& value);
+  int16_t Port() const { return port_; }
+  void SetPort(int16_t value);
+  std::string User() const { return user_; }
+  void SetUser(const std::string& value);
+  std::string Password() const { return password_; }
+  void SetPassword(const std::string& value);
+  int32_t DropDirectUpload() const override { return dropDirectUpload_; }
+  void SetDropDirectUpload(int32_t value);
+  // Process-wide, truncated toward zero.
+  int32_t BPS() const;
+  void SetBPS(int32_t value);
+  std::string SID() const override { return sid_; }
+  void SetSID(const std::string& value);
+  int32_t DisplayImageAtUpload() const override { return displayImageAtUpload_; }
+  void SetDisplayImageAtUpload(int32_t value);
+  std::string URICheck() const override { return uriCheck_; }
+  void SetURICheck(const std::string& value);
+  std::string URIUpload() const override { return uriUpload_; }
+  void SetURIUpload(const std::string& value);
+  int16_t Timeout() const { return timeout_; }
+  void SetTimeout(int16_t value);
+  int16_t DirectoryMode() const override { return directoryMode_; }
+  void SetDirectoryMode(int16_t value);
+  int32_t ConversionQualityActive() const override { return conversionQualityActive_; }
+  void SetConversionQualityActive(int32_t value);
+  int16_t ConversionSizeType() const override { return static_cast<int16_t>(conversionSizeType_); }
+  void SetConversionSizeType(int16_t value);
+  std::string Version() const { return "1,1,2,5"; }
+  std::string ProtocolVersion() const { return "1.0"; }
+  int32_t UseCheck() const override { return useCheck_; }
+  void SetUseCheck(int32_t value);
+  std::string ExtAllow() const override { return extAllow_; }
+  void SetExtAllow(const std::string& value);
+  std::string ExtDeny() const override { return extDeny_; }
+  void SetExtDeny(const std::string& value);
+  int16_t RecursiveUpload() const override { return recursiveUpload_; }
+  void SetRecursiveUpload(int16_t value);
+  int16_t ControlType() const override { return controlType_; }
+  void SetControlType(int16_t value);
+  std::string ContentLine1() const override { return contentLine1_; }
+  void SetContentLine1(const std::string& value);
+  std::string ContentLine2() const override { return contentLine2_; }
+  void SetContentLine2(const std::string& value);
+  std::string DisplayFont() const override { return displayFont_; }
+  void SetDisplayFont(const std::string& value);
+  int16_t DisplayFontSize() const override { return displayFontSize_; }
+  // Keeps the low 16 bits, taken as a signed number.
+  void SetDisplayFontSize(int32_t value);
+  std::string ConvertExtAllow() const override { return convertExtAllow_; }
+  void SetConvertExtAllow(const std::string& value);
+  int32_t ConvertSize() const override { return convertSize_; }
+  void SetConvertSize(int32_t value);
+  int16_t ScaleDynamic() const override { return scaleDynamic_; }
+  void SetScaleDynamic(int16_t value);
+  std::string msgid() const override { return msgid_; }
+  void Setmsgid(const std::string& value);
+  std::string SI() const override { return si_; }
+  void SetSI(const std::string& value);
+  int16_t ShowPreview() const override { return showPreview_; }
+  void SetShowPreview(int16_t value);
+  // Process-wide.
+  int16_t IsKorvoUser() const;
+  void SetIsKorvoUser(int16_t value);
+  std::string BkColor() const { return bkColor_; }
+  // Accepted only as "#rrggbb..." with three valid hexadecimal pairs; otherwise ignored.
+  void SetBkColor(const std::string& value);
+  std::string BitmapPath() const { return bitmapPath_; }
+  // Ignored unless ControlType is 0 or 2.
+  void SetBitmapPath(const std::string& value);
+  // Reading hands out the text and empties it (read-once); Peek leaves it.
+  std::string ReadPropRefresh();
+  std::string PeekPropRefresh() const { return propRefresh_; }
+  void SetPropRefresh(const std::string& text) override;
+  int16_t IsLoad() const { return isLoad_; }
+  void SetIsLoad(int16_t value);
+  int32_t MaxFileSize() const override { return maxFileSize_; }
+  void SetMaxFileSize(int32_t value);
+  int32_t MaxImageSize() const override { return maxImageSize_; }
+  void SetMaxImageSize(int32_t value);
+  // ControlType 2: the stored text; otherwise the transfer area's current choice.
+  std::string ConversionSize() const override;
+  void SetConversionSize(const std::string& value);
+  std::string ReadPropRefreshErrorMsg();
+  std::string PeekPropRefreshErrorMsg() const { return propRefreshErrorMsg_; }
+  void SetPropRefreshErrorMsg(const std::string& text) override;
+
+  // The batch size-limit message (a format with one "%d").
+  std::string SizeLimitMessage() const { return sizeLimitMessage_; }
+
+  // --- Persistence ---------------------------------------------------------------------------
+  PersistedProperties SavePersisted() const;
+  // Stores the values without side effects (no rebuild, no modified mark).
+  void LoadPersisted(const PersistedProperties& values);
+  // Page parameters: values that are missing or of the wrong kind keep the current value.
+  void LoadFromBag(const PropertyBag& bag);
+  PropertyBag SaveToBag() const;
+  // The binary stream; a stream that is not whole or of another version changes nothing and
+  // answers false.
+  bool LoadFromStream(const std::string& bytes);
+  std::string SaveToStream() const;
+
+  // --- Methods and events -----------------------------------------------------------------
+  void Add(const std::string& name);
+  void Upload() override;
+  void AboutBox();
+  void FireRefresh(int16_t error, const std::string& errorMsg) override;
+
+  // --- Operations the boxes and the core call -----------------------------------------
+  platform::IUploadControl& Control() override { return *this; }
+  platform::WindowHandle Window() const override { return window_; }
+  std::string CancelKey() const override { return cancelKey_; }
+  void PumpPendingMessages() override;
+  bool BrowseForFiles() override;
+  void ShowFileView() override { SetViewMode(kViewFiles); }
+  int RunUpload(uploadlist::UploadList& list) override;
+  void SetRunInProgress(bool running) override { runInProgress_ = running; }
+  bool RunInProgress() const { return runInProgress_; }
+  void SetViewMode(int mode);
+  int GetViewMode() const { return viewMode_; }
+
+  // The boxes (persistent child widgets; their windows are rebuilt).
+  panels::CFileCollectorBox* FileCollectorBox() const { return collector_; }
+  panels::CConverterBox* ConverterBox() const { return converter_; }
+  panels::CProgressorBox* ProgressorBox() const { return progressor_; }
+  // Counts the rebuilds of the boxes since construction (tests and diagnostics).
+  int RebuildCount() const { return rebuildCount_; }
+
+  // --- Skin workers (bookkeeping; the downloads are not wired in yet) ------------------------
+  // Stops all running workers without waiting and starts a new one.
+  void StartSkinWorker();
+  // Stops every worker; with `wait`, waits up to 1000 ms for each and abandons one that hangs.
+  void StopSkinWorkers(bool wait);
+  // Wakes every running worker (a request was queued).
+  void WakeSkinWorkers();
+  size_t SkinWorkerCount() const;
+  // The number of wake-ups the workers have handled (tests).
+  int SkinWakeUps() const { return skinWakeUps_.load(); }
+  // The number of finished-download messages the control has taken (tests).
+  int SkinResultsTaken() const { return skinResultsTaken_; }
+
+ signals:
+  // Emitted when the control's window is created and when it is destroyed (hosts, tests).
+  void WindowCreated();
+  void WindowDestroyed();
+
+ protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+
+ private:
+  friend class CSkinWorker;
+  class RunHost;
+
+  void MarkModified() { modified_ = true; }
+  void Rebuild();
+  void FireEvent(int32_t dispId, const char* name, const std::vector<Variant>& args);
+  void OnTimer();
+  void OnPreviewReady();
+  void OnSkinDownloadFinished();
+  void ApplyRuleList(int selector, const std::string& text);
+  void ApplyContentSettings();
+  void PassBackgroundBrush();
+
+  // Property members, in the order of the property table.
+  std::string uploadSectionTitle_;
+  std::string workspaceSectionTitle_;
+  std::string server_ = kDefaultServer;
+  int16_t port_ = 0;
+  std::string user_;
+  std::string password_;
+  int32_t dropDirectUpload_ = 0;
+  std::string sid_ = kDefaultSid;
+  int32_t displayImageAtUpload_ = 1;
+  std::string uriCheck_ = "URI_Check";
+  std::string uriUpload_ = "transfer/upload/380";
+  int16_t timeout_ = 0;
+  int16_t directoryMode_ = 3;
+  int32_t conversionQualityActive_ = 0;
+  int32_t conversionSizeType_ = 2;  // a 16-bit property in a 32-bit slot
+  int32_t useCheck_ = 1;
+  std::string extAllow_;
+  std::string extDeny_;
+  int16_t recursiveUpload_ = 0;
+  int16_t controlType_ = 0;
+  std::string contentLine1_ = "Ziehen Sie mit der Maus...";
+  std::string contentLine2_ = "Bild in diesen Bereich.";
+  std::string displayFont_ = "Verdana";
+  int16_t displayFontSize_ = -11;
+  std::string convertExtAllow_;
+  int32_t convertSize_ = 20480;
+  int16_t scaleDynamic_ = 1;
+  std::string msgid_;
+  std::string si_;
+  int16_t showPreview_ = 0;
+  std::string bkColor_;
+  std::string bitmapPath_;
+  std::string propRefresh_;
+  int16_t isLoad_ = 1;
+  int32_t maxFileSize_ = 0;
+  int32_t maxImageSize_ = 4;
+  std::string conversionSize_ = "800x600";
+  std::string propRefreshErrorMsg_;
+  std::string sizeLimitMessage_;
+
+  // Window and run state.
+  panels::CFileCollectorBox* collector_ = nullptr;
+  panels::CConverterBox* converter_ = nullptr;
+  panels::CProgressorBox* progressor_ = nullptr;
+  std::unique_ptr<RunHost> runHost_;
+  platform::WindowHandle window_ = 0;
+  std::string cancelKey_;
+  int viewMode_ = 0;
+  bool runInProgress_ = false;
+  int runDepth_ = 0;
+  bool bitmapsRequested_ = false;
+  bool modified_ = false;
+  int timerId_ = 0;
+  int rebuildCount_ = 0;
+  IEventSink* sink_ = nullptr;
+
+  // Skin-worker bookkeeping, guarded by skinLock_.
+  mutable std::mutex skinLock_;
+  std::vector<std::shared_ptr<CSkinWorker>> skinWorkers_;
+  std::atomic<int> skinWakeUps_{0};
+  int skinResultsTaken_ = 0;
+};
+
+}  // namespace control
