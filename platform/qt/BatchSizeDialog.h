@@ -14,6 +14,8 @@ namespace platform {
 // per line, and "Hochladen" (enabled only when something would remain) and "Abbrechen".
 // Accepted means "Hochladen"; rejected (the button, Escape or closing) means "Abbrechen".
 class BatchSizeDialog : public QDialog {
+  Q_OBJECT
+
  public:
   BatchSizeDialog(QWidget* owner, const QString& caption, const QString& message,
                   const std::vector<std::string>& refusedPaths, bool uploadEnabled,
