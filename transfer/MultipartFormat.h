@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace transfer {
+
+// The bytes of the upload and check requests: header block, boundary, session parts, part
+// headers, check lines. Every function answers exactly the bytes that go on the wire.
+
+inline constexpr std::string_view kBoundary = "~~~~~~~~~~~~~~~~~~~~~~~~~~~13135263082950";
+inline constexpr std::string_view kLineEnd = "\r\n";
+inline constexpr std::string_view kUserAgent = "QUENTO UploadControl Version 1.0";
+
+// The request headers, one per element, without line ends (Content-Type, Accept, User-Agent).
+std::vector<std::string> HeaderLines();
+
+// "--" boundary "\r\n".
+std::string BuildDelimiterLine();
+// "--" boundary "--\r\n".
+std::string BuildClosing();
+std::string BuildLineEnd();
+
+// The body's first bytes: the "sid" part in control types 0 and 2, else the "si" and "msgid"
+// parts. The values are sent as they are.
+std::string BuildSessionParts(int16_t controlType, const std::string& sid, const std::string& si,
+                              const std::string& msgid);
+
+// The part name of a file part ("f0", "f1", ... or "uploadFile" in control type 2) or, for
+// index -1, of the check text part ("CHECK" or "checkReply").
+std::string PartName(int16_t controlType, int index);
+
+// A part's header lines and the empty line after them. The filename attribute is left out
+// when `fileName` is empty; `contentTypeLine` ends in "\r\n".
+std::string BuildPartHeader(const std::string& partName, const std::string& fileName,
+                            const std::string& contentTypeLine);
+
+inline constexpr std::string_view kTextContentType = "Content-Type: text/plain\r\n";
+inline constexpr std::string_view kOctetContentType = "Content-Type: application/octet-stream\r\n";
+// "Content-Type: image/<format>\r\n".
+std::string ImageContentType(const std::string& formatName);
+
+// A file name as it may stand inside the quoted filename attribute: '"', CR and LF become
+// %22, %0D and %0A (as browsers write them), so a file name cannot end the attribute or start
+// a header of its own. Everything else, backslashes included, is kept.
+std::string EscapeFileName(const std::string& name);
+
+// One check line: "CHECK_FILE name;size;0\r\n" ("checkFile" in control type 2). The name is
+// escaped as in the part header, so it cannot start a line of its own.
+std::string BuildCheckLine(int16_t controlType, const std::string& name, uint32_t size, int kind);
+
+}  // namespace transfer

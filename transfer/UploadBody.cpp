@@ -1,0 +1,134 @@
+#include "transfer/UploadBody.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace transfer {
+
+UploadBody::UploadBody(std::string leading, std::vector<BodyFile> files, std::string trailing,
+                       IUploadBodyHooks* hooks)
+    : leading_(std::move(leading)),
+      files_(std::move(files)),
+      trailing_(std::move(trailing)),
+      hooks_(hooks) {}
+
+uint64_t UploadBody::AnnouncedLength() const {
+  uint64_t length = leading_.size() + trailing_.size();
+  for (const auto& file : files_) length += file.partHeader.size() + file.size + 2;
+  return length;
+}
+
+bool UploadBody::CopyText(const std::string& text, char* buffer, size_t capacity, size_t& used) {
+  const size_t take = std::min(capacity - used, text.size() - offset_);
+  std::memcpy(buffer + used, text.data() + offset_, take);
+  used += take;
+  offset_ += take;
+  if (offset_ < text.size()) return false;
+  offset_ = 0;
+  return true;
+}
+
+size_t UploadBody::Abort(BodyStop stop) {
+  stop_ = stop;
+  reader_.Close();
+  return kAbort;
+}
+
+size_t UploadBody::Fill(char* buffer, size_t capacity) {
+  if (stop_ != BodyStop::kNone) return kAbort;
+  started_ = true;
+  size_t used = 0;
+  while (used < capacity) {
+    // What is left of the last block goes out before anything that follows it.
+    if (blockPos_ < blockEnd_) {
+      const size_t take = std::min(capacity - used, blockEnd_ - blockPos_);
+      std::memcpy(buffer + used, block_ + blockPos_, take);
+      used += take;
+      blockPos_ += take;
+      continue;
+    }
+    switch (stage_) {
+      case Stage::kLeading:
+        if (!CopyText(leading_, buffer, capacity, used)) return used;
+        stage_ = files_.empty() ? Stage::kTrailing : Stage::kFileOpen;
+        break;
+
+      case Stage::kFileOpen: {
+        const BodyFile& file = files_[file_];
+        currentFile_ = static_cast<long>(file_);
+        hooks_->BeforeFile(file_);
+        if (!reader_.Open(file.path)) {
+          hooks_->FileOpenFailed(file_);
+          return Abort(BodyStop::kOpenFailed);
+        }
+        // The length was announced from the recorded size; a file that changed since it was
+        // chosen would make the request longer or shorter than announced.
+        const int64_t actual = reader_.CurrentSize();
+        if (actual != static_cast<int64_t>(file.size)) {
+          hooks_->FileSizeChanged(file_, actual);
+          return Abort(BodyStop::kSizeChanged);
+        }
+        hooks_->FileStarted(file_);
+        fileSent_ = 0;
+        stage_ = Stage::kFileHeader;
+        break;
+      }
+
+      case Stage::kFileHeader:
+        if (!CopyText(files_[file_].partHeader, buffer, capacity, used)) return used;
+        stage_ = Stage::kFileData;
+        break;
+
+      case Stage::kFileData: {
+        const BodyFile& file = files_[file_];
+        // Never read past the recorded size, so a file that grows while it is sent cannot
+        // make the body longer than announced.
+        const size_t want = std::min<uint64_t>(kBlockSize, file.size - fileSent_);
+        const int64_t got = reader_.Read(block_, want);
+        if (got < 0) return Abort(BodyStop::kReadFailed);
+        const auto count = static_cast<uint32_t>(got);
+        fileSent_ += count;
+        blockPos_ = 0;
+        blockEnd_ = count;
+        const size_t take = std::min(capacity - used, blockEnd_);
+        std::memcpy(buffer + used, block_, take);
+        used += take;
+        blockPos_ = take;
+
+        const bool last = count < kBlockSize;
+        if (last && (fileSent_ != file.size || reader_.CurrentSize() != file.size)) {
+          hooks_->FileSizeChanged(file_, reader_.CurrentSize());
+          return Abort(BodyStop::kSizeChanged);
+        }
+        const BodyStop stop = hooks_->AfterBlock(file_, count, fileSent_);
+        if (stop != BodyStop::kNone) return Abort(stop);
+        if (last) {
+          reader_.Close();
+          stage_ = Stage::kFileEnd;
+        }
+        break;
+      }
+
+      case Stage::kFileEnd: {
+        static const std::string kFileEnd = "\r\n";
+        if (!CopyText(kFileEnd, buffer, capacity, used)) return used;
+        ++file_;
+        stage_ = file_ < files_.size() ? Stage::kFileOpen : Stage::kTrailing;
+        if (stage_ == Stage::kTrailing) currentFile_ = -1;
+        break;
+      }
+
+      case Stage::kTrailing:
+        if (!CopyText(trailing_, buffer, capacity, used)) return used;
+        stage_ = Stage::kDone;
+        break;
+
+      case Stage::kDone:
+        return used;
+    }
+  }
+  return used;
+}
+
+}  // namespace transfer

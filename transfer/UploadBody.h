@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "transfer/FileReader.h"
+#include "transfer/HttpConnection.h"
+
+namespace transfer {
+
+// One file part of a request body: the part header, then the file's bytes, then "\r\n".
+struct BodyFile {
+  std::string path;        // the file actually read (the converted copy for a converted entry)
+  uint32_t size = 0;       // the size recorded in the list, announced before anything is read
+  std::string partHeader;
+};
+
+// Why a body stopped before its end.
+enum class BodyStop {
+  kNone,
+  kGone,          // the control's cancellation entry reads cancelled
+  kUserCancel,    // the user confirmed the cancel question
+  kOpenFailed,    // a file could not be opened
+  kSizeChanged,   // a file's length differs from the recorded size
+  kReadFailed,    // reading a file failed
+};
+
+// What the transfer does around the file parts while the body is sent.
+class IUploadBodyHooks {
+ public:
+  virtual ~IUploadBodyHooks() = default;
+  // Before a file is opened: the progress ranges and the file's name.
+  virtual void BeforeFile(size_t file) = 0;
+  virtual void FileOpenFailed(size_t file) = 0;
+  // The file's length (-1 when unknown) differs from the recorded size.
+  virtual void FileSizeChanged(size_t file, int64_t actualSize) = 0;
+  // The file was opened; its part header goes out next.
+  virtual void FileStarted(size_t file) = 0;
+  // After every block of file data (at most kBlockSize bytes, 0 for the final empty read of a
+  // file whose length is a multiple of the block size): count, report, pump, check. Answers
+  // kNone to go on, or kGone / kUserCancel to stop.
+  virtual BodyStop AfterBlock(size_t file, uint32_t bytesRead, uint32_t fileSent) = 0;
+};
+
+// A multipart request body produced while it is sent: leading text, file parts, trailing text.
+// File data is read in blocks of 1024 bytes through one fixed buffer, and every block is
+// counted, reported and checked in order before the next one is read; many blocks may go
+// into one piece the connection asks for. A file is never held in memory as a whole.
+class UploadBody : public IRequestBody {
+ public:
+  static constexpr size_t kBlockSize = 1024;
+
+  UploadBody(std::string leading, std::vector<BodyFile> files, std::string trailing,
+             IUploadBodyHooks* hooks);
+
+  // The exact number of bytes the body will produce when every file has its recorded size.
+  uint64_t AnnouncedLength() const;
+
+  size_t Fill(char* buffer, size_t capacity) override;
+  bool AtStart() const override { return !started_; }
+
+  BodyStop Stop() const { return stop_; }
+  // The file whose part was being produced (-1 before the first file part and after the last).
+  long CurrentFile() const { return currentFile_; }
+  // True once every byte, the trailing text included, has been handed out.
+  bool Finished() const { return stage_ == Stage::kDone; }
+
+ private:
+  enum class Stage { kLeading, kFileOpen, kFileHeader, kFileData, kFileEnd, kTrailing, kDone };
+
+  // Copies what is left of `text` from `offset_`; true when all of it is out.
+  bool CopyText(const std::string& text, char* buffer, size_t capacity, size_t& used);
+  size_t Abort(BodyStop stop);
+
+  std::string leading_;
+  std::vector<BodyFile> files_;
+  std::string trailing_;
+  IUploadBodyHooks* hooks_;
+
+  Stage stage_ = Stage::kLeading;
+  size_t offset_ = 0;
+  size_t file_ = 0;
+  long currentFile_ = -1;
+  uint32_t fileSent_ = 0;
+  bool started_ = false;
+  BodyStop stop_ = BodyStop::kNone;
+  FileReader reader_;
+  char block_[kBlockSize];
+  size_t blockPos_ = 0;  // the part of the last block that did not fit the previous piece
+  size_t blockEnd_ = 0;
+};
+
+}  // namespace transfer

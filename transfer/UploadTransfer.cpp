@@ -1,0 +1,410 @@
+#include "transfer/UploadTransfer.h"
+
+#include <cstdio>
+
+#include "platform/CancelRegistry.h"
+#include "platform/DialogService.h"
+#include "platform/ProcessValues.h"
+#include "resources/StringTable.h"
+#include "transfer/MultipartFormat.h"
+#include "transfer/RateEstimate.h"
+#include "uploadlist/UploadEntry.h"
+#include "uploadlist/UploadList.h"
+
+namespace transfer {
+namespace {
+
+// The error text keeps at most this many bytes of a platform message, cut at a character
+// boundary so the German text stays valid UTF-8.
+constexpr size_t kMaxErrorText = 1023;
+
+std::string Truncated(const std::string& text) {
+  if (text.size() <= kMaxErrorText) return text;
+  size_t end = kMaxErrorText;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+const std::string& SourcePath(const uploadlist::UploadEntry& entry) {
+  return entry.IsConverted() ? entry.GetConvertedPath() : entry.GetPath();
+}
+
+uint32_t SourceSize(const uploadlist::UploadEntry& entry) {
+  return entry.IsConverted() ? entry.GetConvertedSize() : entry.GetSize();
+}
+
+}  // namespace
+
+std::string SizeChangedText(const std::string& path, uint32_t recorded, int64_t actual) {
+  std::string text = "Die Datei '" + path + "' wurde verändert, nachdem sie ausgewählt wurde";
+  if (actual >= 0) {
+    text += " (jetzt " + std::to_string(actual) + " statt " + std::to_string(recorded) + " Bytes)";
+  }
+  text += ".\r\n\r\nDadurch wird der komplette Upload-Vorgang abgebrochen.\r\n"
+          "Bitte entfernen Sie die Datei aus der Liste, fügen Sie sie erneut hinzu und "
+          "versuchen Sie es noch einmal.";
+  return text;
+}
+
+UploadTransfer::UploadTransfer(ITransferOwner& owner) : owner_(owner) {}
+
+UploadTransfer::~UploadTransfer() {
+  Disconnect();
+  abortRequested_ = 1;
+}
+
+void UploadTransfer::SetCancelKey() { cancelKey_ = owner_.Control().CancelKey(); }
+
+bool UploadTransfer::Gone() const { return platform::IsCancelled(cancelKey_) != 0; }
+
+bool UploadTransfer::Connect() {
+  if (connected_) return true;
+  address_ = owner_.GetServerAddress();
+  if (!address_.Usable() || !connection_.Open(options_)) {
+    platform::ShowMessageText(
+        0, resources::LoadString(244) + address_.host + resources::LoadString(245), 0,
+        platform::kMbOk);
+    return false;
+  }
+  connected_ = true;
+  return true;
+}
+
+void UploadTransfer::Disconnect() {
+  connection_.Close();
+  connected_ = false;
+}
+
+std::string UploadTransfer::ObjectUrl(const std::string& objectName) const {
+  return RequestUrl(address_, objectName);
+}
+
+void UploadTransfer::ReportError(int code, const std::string& text) {
+  auto& control = owner_.Control();
+  char refresh[32];
+  std::snprintf(refresh, sizeof refresh, "error=%d", code);
+  control.SetPropRefresh(refresh);
+  control.SetPropRefreshErrorMsg("errorMsg=" + text);
+  control.FireRefresh(static_cast<int16_t>(code), text);
+}
+
+bool UploadTransfer::AskCancel() {
+  const bool dropZone = variant_ == 2;
+  const int answer = platform::ShowMessage(owner_.Control().Window(), dropZone ? 213 : 211,
+                                           dropZone ? 214 : 212, platform::kMbQuestionYesNo);
+  if (answer == platform::kIdYes) abortRequested_ = 1;
+  return abortRequested_ != 0;
+}
+
+std::string UploadTransfer::BuildSessionParts() const {
+  auto& control = owner_.Control();
+  return transfer::BuildSessionParts(variant_, control.SID(), control.SI(), control.msgid());
+}
+
+std::string UploadTransfer::FileNameToSend(const uploadlist::UploadEntry& entry, bool single) const {
+  const bool converted = entry.IsConverted();
+  if (owner_.Control().RecursiveUpload() != 0 && (variant_ == 0 || variant_ == 2) && !single &&
+      entry.GetRelativeName() != entry.GetPath()) {
+    return converted ? entry.GetConvertedRelativeName() : entry.GetRelativeName();
+  }
+  return converted ? entry.GetUploadFileName() : entry.GetFileName();
+}
+
+std::string UploadTransfer::BuildPartHeader(uploadlist::UploadEntry* entry, int index,
+                                            bool single) const {
+  const std::string name = PartName(variant_, entry ? index : -1);
+  if (!entry) return transfer::BuildPartHeader(name, {}, std::string(kTextContentType));
+  const std::string contentType = entry->IsImage() ? ImageContentType(entry->GetImageFormat())
+                                                   : std::string(kOctetContentType);
+  return transfer::BuildPartHeader(name, FileNameToSend(*entry, single), contentType);
+}
+
+void UploadTransfer::ReportProgress(uint32_t fileSent, uint32_t fileSize) {
+  ProgressInputs in;
+  in.batchSent = batchSent_;
+  in.batchTotal = batchTotal_;
+  in.fileSent = fileSent;
+  in.fileSize = fileSize;
+  in.batchStart = batchStart_;
+  in.fileStart = fileStart_;
+  in.now = std::time(nullptr);
+  in.single = run_.single;
+  in.perFile = run_.perFile;
+  const ProgressStep step = ComputeProgressStep(in);
+  owner_.SetProgress(step.batchPercent, step.filePercent, step.batchBarValue, step.fileBytes);
+  owner_.SetRemaining(step.batchSeconds, step.fileSeconds);
+  // A step that measured nothing (first second, nothing sent yet) keeps the stored rate, so
+  // the status box never divides by a zero rate.
+  if (step.rate > 0.0f) platform::SetBps(step.rate);
+}
+
+// ---- Per-file steps, called by the body while it is sent --------------------------------
+
+void UploadTransfer::BeforeFile(size_t file) {
+  uploadlist::UploadEntry& entry = *run_.entries[file];
+  const uint32_t size = SourceSize(entry);
+  owner_.SetTotals(BatchBarRange(batchTotal_, run_.perFile), size);
+  const std::string name = variant_ == 2 ? entry.GetDisplayName() : SourcePath(entry);
+  owner_.SetFile(name, size, batchTotal_, run_.firstIndex + static_cast<int>(file), run_.count);
+}
+
+void UploadTransfer::FileOpenFailed(size_t file) {
+  const std::string text = resources::LoadString(243) + SourcePath(*run_.entries[file]) +
+                           resources::LoadString(242);
+  *run_.errorText = text;
+  platform::ShowMessageText(0, text, 0, platform::kMbOk);
+  *run_.errorCode = 3;
+}
+
+void UploadTransfer::FileSizeChanged(size_t file, int64_t actualSize) {
+  const uploadlist::UploadEntry& entry = *run_.entries[file];
+  *run_.errorText = SizeChangedText(SourcePath(entry), SourceSize(entry), actualSize);
+  *run_.errorCode = 0;
+}
+
+void UploadTransfer::FileStarted(size_t) {
+  fileStart_ = std::time(nullptr);
+  // The first block of every file is followed by a pump, so the panel shows each new file.
+  run_.lastPump = std::chrono::steady_clock::time_point{};
+}
+
+BodyStop UploadTransfer::AfterBlock(size_t file, uint32_t bytesRead, uint32_t fileSent) {
+  batchSent_ += bytesRead;
+  ReportProgress(fileSent, SourceSize(*run_.entries[file]));
+  if (Gone()) return BodyStop::kGone;
+  // Pumping costs far more than a block; it is done when the interface may have something to
+  // show or do, which a few milliseconds without a pump cannot change. Without a pump nothing
+  // can have changed the cancellation entry or the cancel mark since the check above.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - run_.lastPump >= kPumpInterval) {
+    run_.lastPump = now;
+    owner_.Control().PumpPendingMessages();
+    if (Gone()) return BodyStop::kGone;
+  }
+  if (abortRequested_) return BodyStop::kUserCancel;
+  return BodyStop::kNone;
+}
+
+// ---- Runs ---------------------------------------------------------------------------------
+
+void UploadTransfer::AfterFileFailure(std::string& errorText, int& errorCode) {
+  if (Gone()) return;
+  if (owner_.Control().UseCheck() == 0) return;
+  if (!Check(*run_.list, errorText)) {
+    if (!errorText.empty()) {
+      platform::ShowMessageText(0, resources::LoadString(240) + errorText, 0, platform::kMbOk);
+      errorCode = 3;
+    }
+  } else {
+    int32_t code = 0;
+    run_.list->GetBatchCheckResult(code, errorText);
+  }
+}
+
+UploadTransfer::Sent UploadTransfer::SendRequest(const std::vector<uploadlist::UploadEntry*>& entries,
+                                                 int firstIndex, std::string& errorText,
+                                                 int& errorCode) {
+  run_.entries = entries;
+  run_.firstIndex = firstIndex;
+  run_.errorText = &errorText;
+  run_.errorCode = &errorCode;
+
+  const bool single = run_.perFile;
+  std::vector<BodyFile> files;
+  files.reserve(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    uploadlist::UploadEntry& entry = *entries[i];
+    files.push_back(BodyFile{SourcePath(entry), SourceSize(entry),
+                             BuildPartHeader(&entry, firstIndex + static_cast<int>(i), single)});
+  }
+  UploadBody body(BuildSessionParts(), std::move(files), BuildClosing(), this);
+  const HttpOutcome outcome =
+      connection_.Post(ObjectUrl(owner_.Control().URIUpload()), HeaderLines(),
+                       body.AnnouncedLength(), body, /*followRedirects=*/variant_ == 2, nullptr);
+
+  // The entry whose part was being written when the request ended early.
+  const long current = body.CurrentFile();
+  const std::string currentPath = current >= 0 ? entries[current]->GetPath() : std::string();
+
+  switch (outcome.kind) {
+    case HttpOutcome::Kind::kReplied:
+      if (outcome.status == 0) {
+        errorCode = 0;
+        return Sent::kFailed;
+      }
+      return Sent::kDelivered;
+
+    case HttpOutcome::Kind::kCannotOpen:
+      platform::ShowMessage(0, 241, 0, platform::kMbOk);
+      errorCode = run_.perFile ? 3 : 0;
+      return Sent::kFailed;
+
+    case HttpOutcome::Kind::kAborted:
+      switch (body.Stop()) {
+        case BodyStop::kGone:
+          errorCode = 1;
+          return Sent::kFailed;
+        case BodyStop::kSizeChanged:
+          return Sent::kFailed;  // the error text names the file; nothing was sent of it
+        case BodyStop::kReadFailed:
+          AfterFileFailure(errorText, errorCode);
+          break;
+        default:  // the user's cancel, a file that could not be opened
+          break;
+      }
+      if (Gone()) {
+        errorCode = 1;
+        return Sent::kFailed;
+      }
+      errorText = currentPath;
+      errorCode = 1;
+      return Sent::kFailed;
+
+    case HttpOutcome::Kind::kFailed:
+      if (current >= 0 && !body.Finished()) {
+        // The connection broke while a file was being sent.
+        AfterFileFailure(errorText, errorCode);
+        if (!Gone()) errorText = currentPath;
+        errorCode = 1;
+        return Sent::kFailed;
+      }
+      errorText = Truncated(outcome.message);
+      errorCode = 0;
+      if (run_.perFile && !abortRequested_ && outcome.platformError != 12007) {
+        platform::ShowMessageText(owner_.Control().Window(), errorText, 234,
+                                  platform::kMbInfoForeground);
+      }
+      return Sent::kFailed;
+  }
+  return Sent::kFailed;
+}
+
+bool UploadTransfer::SendAll(uploadlist::UploadList& list, std::string& errorText, int& errorCode) {
+  batchStart_ = std::time(nullptr);
+  batchSent_ = 0;
+  batchTotal_ = list.GetTotalUploadSize();
+
+  std::vector<uploadlist::UploadEntry*> entries;
+  std::string key;
+  uploadlist::UploadEntry* entry = nullptr;
+  list.ResetIteration();
+  while (list.GetNext(key, entry)) entries.push_back(entry);
+
+  if (SendRequest(entries, 0, errorText, errorCode) != Sent::kDelivered) return false;
+  owner_.Control().SetPropRefresh("error=0");
+  owner_.Control().FireRefresh(0, std::string());
+  return true;
+}
+
+bool UploadTransfer::SendEachFile(uploadlist::UploadList& list, std::string& errorText,
+                                  int& errorCode, int checkCode, const std::string& reportText) {
+  batchStart_ = std::time(nullptr);
+  batchSent_ = 0;
+  batchTotal_ = list.GetTotalUploadSize();
+
+  std::vector<uploadlist::UploadEntry*> entries;
+  std::string key;
+  uploadlist::UploadEntry* entry = nullptr;
+  list.ResetIteration();
+  while (list.GetNext(key, entry)) entries.push_back(entry);
+
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (SendRequest({entries[i]}, static_cast<int>(i), errorText, errorCode) != Sent::kDelivered) {
+      // A file that failed after the user had confirmed the cancel question still tells the
+      // page the check's verdict.
+      if (errorCode == 1 && abortRequested_ && !Gone()) ReportError(checkCode, reportText);
+      return false;
+    }
+  }
+  if (Gone()) return false;
+  ReportError(checkCode, reportText);
+  return true;
+}
+
+int UploadTransfer::Upload(uploadlist::UploadList& list, std::string& errorText, int& errorCode) {
+  // A page script may call Upload again from a pump inside this run; the client handle cannot
+  // carry two requests at once.
+  if (running_) return 0;
+  running_ = true;
+  struct Guard {
+    bool& flag;
+    ~Guard() { flag = false; }
+  } guard{running_};
+
+  abortRequested_ = 0;
+  if (!Connect()) return 0;
+  run_ = RunState{};
+  run_.list = &list;
+  run_.count = static_cast<int>(list.GetCount());
+  run_.single = run_.count == 1;
+  run_.perFile = false;
+
+  if (owner_.Control().UseCheck() != 0) {
+    if (!Check(list, errorText)) {
+      if (!errorText.empty()) {
+        platform::ShowMessageText(0, resources::LoadString(240) + errorText, 0, platform::kMbOk);
+      }
+      errorCode = 0;
+      return 0;
+    }
+    int32_t code = 0;
+    list.GetBatchCheckResult(code, errorText);
+    if (code > 1) {
+      int32_t fileCode = 0;
+      std::string fileText;
+      list.GetLastFileCheckResult(fileCode, fileText);
+      if (!fileText.empty()) errorText.clear();
+      list.SetLastFileCheckResult(0, std::string());
+      errorCode = 0;
+      return 0;
+    }
+    if (list.GetCount() == 0) return 1;
+    run_.count = static_cast<int>(list.GetCount());
+    run_.single = run_.count == 1;
+  }
+  return SendAll(list, errorText, errorCode) ? 1 : 0;
+}
+
+int UploadTransfer::UploadPerFile(uploadlist::UploadList& list, std::string& errorText,
+                                  int& errorCode) {
+  if (running_) return 0;
+  running_ = true;
+  struct Guard {
+    bool& flag;
+    ~Guard() { flag = false; }
+  } guard{running_};
+
+  abortRequested_ = 0;
+  std::string reportText;
+  int32_t checkCode = 0;
+  if (!Connect()) return 0;
+  if (Gone()) return 0;
+  run_ = RunState{};
+  run_.list = &list;
+  run_.perFile = true;
+  list.SetFileErrorRecords(std::string());
+
+  if (owner_.Control().UseCheck() != 0) {
+    if (!Check(list, errorText)) {
+      errorCode = 3;
+      return 0;
+    }
+    list.GetBatchCheckResult(checkCode, errorText);
+    if (checkCode > 1) {
+      errorCode = 0;
+      reportText = list.GetFileErrorRecords();
+      ReportError(checkCode, reportText);
+      return 0;
+    }
+    if (checkCode == 1) reportText = list.GetFileErrorRecords();
+  }
+  if (list.GetCount() == 0) {
+    ReportError(checkCode, reportText);
+    return 1;
+  }
+  run_.count = static_cast<int>(list.GetCount());
+  run_.single = run_.count == 1;
+  return SendEachFile(list, errorText, errorCode, checkCode, reportText) ? 1 : 0;
+}
+
+}  // namespace transfer

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "transfer/HttpConnection.h"
+#include "transfer/ServerAddress.h"
+#include "transfer/TransferOwner.h"
+#include "transfer/UploadBody.h"
+
+namespace uploadlist {
+class UploadList;
+class UploadEntry;
+}  // namespace uploadlist
+
+namespace transfer {
+
+// The transfer object of a progress panel: runs one upload over an upload list at a time
+// (check exchange, then the multipart upload in one request for all files or one request per
+// file), feeds the panel's progress figures, answers the cancel question, and hands back a
+// result, an error code and an error text. Keeps one HTTP client handle for its whole life, so
+// the server connection is made by the first run and reused by later ones; a Server value
+// written after the first run is not seen. Everything runs on the UI thread; the run pumps the
+// control's messages between blocks of file data, during which the page may destroy the
+// control: the cancellation entry is read before and after each pump.
+class UploadTransfer : private IUploadBodyHooks {
+ public:
+  // How often, at most, the control's messages are pumped while file data streams out (the
+  // first block of every file is always followed by a pump).
+  static constexpr std::chrono::milliseconds kPumpInterval{5};
+
+  explicit UploadTransfer(ITransferOwner& owner);
+  virtual ~UploadTransfer();
+  UploadTransfer(const UploadTransfer&) = delete;
+  UploadTransfer& operator=(const UploadTransfer&) = delete;
+
+  // The control type the panel was made for: it picks the session parts, part names and
+  // check keyword.
+  void SetVariant(int16_t controlType) { variant_ = controlType; }
+  int16_t GetVariant() const { return variant_; }
+  // Takes the control's cancellation key.
+  void SetCancelKey();
+  // Test and deployment overrides for the HTTP client (CA file, DNS-over-HTTPS resolver);
+  // take effect at the next Connect.
+  void SetConnectionOptions(const ConnectionOptions& options) { options_ = options; }
+
+  // One run sending every file in one request. Answers non-zero when the files were delivered
+  // or nothing was left to send; errorCode and errorText say what went wrong otherwise.
+  virtual int Upload(uploadlist::UploadList& list, std::string& errorText, int& errorCode);
+  // One run sending each file in its own request (the drop-zone control).
+  virtual int UploadPerFile(uploadlist::UploadList& list, std::string& errorText, int& errorCode);
+  // Asks the user whether to cancel; on Yes the run stops after its current block. Answers
+  // whether cancelling was confirmed.
+  virtual bool AskCancel();
+  // Makes the HTTP client for the panel's server address once; later calls answer true.
+  // Shows the "Verbindung zum Server" notice and answers false when that is impossible.
+  virtual bool Connect();
+  virtual void Disconnect();
+  // Sets PropRefresh, PropRefreshErrorMsg and fires Refresh on the control.
+  virtual void ReportError(int code, const std::string& text);
+  // The check exchange; answers true when the server's reply was well-formed. Stores verdicts
+  // on the list, shows the refused files and removes them.
+  virtual bool Check(uploadlist::UploadList& list, std::string& errorText);
+
+  // The pieces of the requests, exactly as they go on the wire.
+  std::string BuildSessionParts() const;
+  // The part header for an entry (or, with none, the check text part with index -1).
+  std::string BuildPartHeader(uploadlist::UploadEntry* entry, int index, bool single) const;
+  // The name a file is sent under: its relative name (folder members, "\"-separated) when
+  // RecursiveUpload is set in control types 0 and 2 and the request carries all files, else
+  // its bare file name; the converted copy's names for a converted entry.
+  std::string FileNameToSend(const uploadlist::UploadEntry& entry, bool single) const;
+  // The check lines of the list and their total length.
+  bool BuildCheckLines(uploadlist::UploadList& list, std::string& lines, uint64_t& length) const;
+
+  bool IsConnected() const { return connected_; }
+  const ServerAddress& ConnectedAddress() const { return address_; }
+  bool AbortRequested() const { return abortRequested_ != 0; }
+
+ protected:
+  // Classifies the check reply's lines and applies their verdicts (see Check).
+  virtual bool HandleCheckReply(long status, const std::string& reply, uploadlist::UploadList& list,
+                                std::string& errorText);
+  // After every block of file data: the percentages, bar values and remaining times for the
+  // panel; the measured rate becomes the process-wide transfer rate.
+  virtual void ReportProgress(uint32_t fileSent, uint32_t fileSize);
+
+ private:
+  // What the current request's body needs to know about the run.
+  struct RunState {
+    uploadlist::UploadList* list = nullptr;
+    std::vector<uploadlist::UploadEntry*> entries;  // the entries of the current request
+    int firstIndex = 0;                              // the run index of entries[0]
+    int count = 0;                                   // files in the list
+    bool single = false;                             // the list holds exactly one file
+    bool perFile = false;
+    std::string* errorText = nullptr;
+    int* errorCode = nullptr;
+    std::chrono::steady_clock::time_point lastPump;
+  };
+  enum class Sent { kDelivered, kFailed };
+
+  bool SendAll(uploadlist::UploadList& list, std::string& errorText, int& errorCode);
+  bool SendEachFile(uploadlist::UploadList& list, std::string& errorText, int& errorCode,
+                    int checkCode, const std::string& reportText);
+  // One upload request over the given entries; maps every way it can end to the run's outcome.
+  Sent SendRequest(const std::vector<uploadlist::UploadEntry*>& entries, int firstIndex,
+                   std::string& errorText, int& errorCode);
+  // A failure while a file was being sent: the server's view is asked for again when the
+  // check is in use.
+  void AfterFileFailure(std::string& errorText, int& errorCode);
+  std::string ObjectUrl(const std::string& objectName) const;
+  bool Gone() const;
+
+  // IUploadBodyHooks: the per-file and per-block steps of sending one file.
+  void BeforeFile(size_t file) override;
+  void FileOpenFailed(size_t file) override;
+  void FileSizeChanged(size_t file, int64_t actualSize) override;
+  void FileStarted(size_t file) override;
+  BodyStop AfterBlock(size_t file, uint32_t bytesRead, uint32_t fileSent) override;
+
+  ITransferOwner& owner_;
+  HttpConnection connection_;
+  ConnectionOptions options_;
+  ServerAddress address_;
+  bool connected_ = false;
+  int abortRequested_ = 0;
+  int16_t variant_ = 0;
+  std::string cancelKey_;
+  bool running_ = false;
+
+  uint32_t batchTotal_ = 0;
+  uint32_t batchSent_ = 0;
+  std::time_t batchStart_ = 0;
+  std::time_t fileStart_ = 0;
+  RunState run_;
+};
+
+// Message texts of a run that the string table does not hold.
+std::string SizeChangedText(const std::string& path, uint32_t recorded, int64_t actual);
+
+}  // namespace transfer
