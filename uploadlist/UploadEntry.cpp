@@ -25,20 +25,23 @@ bool PathTaken(const std::string& path) {
 
 uint32_t FileSize(const std::string& path) {
   if (path.empty()) return 0;
-  // Non-blocking, so that opening a pipe cannot hang the UI thread.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return 0;
+  // stat and an access check instead of opening the file: the answer is the same (a file we may
+  // not read counts as 0), opening a pipe could block the UI thread, and a folder of many
+  // thousands of files is added noticeably faster.
   struct stat info {};
-  uint32_t size = 0;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
-      static_cast<uint64_t>(info.st_size) < kFourGigabytes) {
-    size = static_cast<uint32_t>(info.st_size);
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
+      static_cast<uint64_t>(info.st_size) >= kFourGigabytes) {
+    return 0;
   }
-  ::close(fd);
-  return size;
+  if (::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0) return 0;
+  return static_cast<uint32_t>(info.st_size);
 }
 
-std::string WorkFolder() { return platform::TempFolder(); }
+std::string WorkFolder() {
+  // Computed once, like the control's work folder at start-up.
+  static const std::string folder = platform::TempFolder();
+  return folder;
+}
 
 UploadEntry::UploadEntry(const std::string& path, const std::string& relativeName,
                          int16_t directoryMode, bool convertible, int16_t controlType) {

@@ -98,18 +98,27 @@ void UploadList::Add(platform::WindowHandle parent, const std::string& path, boo
 void UploadList::AddFolder(platform::WindowHandle parent, const std::string& folder) {
   // The names are read first and the folder closed before descending, so a deep tree does not
   // hold one open directory per level.
-  std::vector<std::string> names;
+  struct Member {
+    std::string name;
+    bool mayBeLink;
+  };
+  std::vector<Member> members;
   if (DIR* dir = ::opendir(folder.c_str())) {
     while (const dirent* item = ::readdir(dir)) {
       const std::string name = item->d_name;
       if (name == "." || name == "..") continue;
-      names.push_back(name);
+      members.push_back({name, item->d_type == DT_LNK || item->d_type == DT_UNKNOWN});
     }
     ::closedir(dir);
   }
-  for (const auto& name : names) {
-    const std::string child = JoinPath(folder, name);
-    if (IsLinkToFolder(child)) continue;
+  // Members are visited in byte order of their names, not in the file system's own order: the
+  // walk (which of two equal names wins, the order of the notices) is then the same on every
+  // file system, and the entries of one folder arrive in key order, which the map appends cheaply.
+  std::sort(members.begin(), members.end(),
+            [](const Member& a, const Member& b) { return a.name < b.name; });
+  for (const auto& member : members) {
+    const std::string child = JoinPath(folder, member.name);
+    if (member.mayBeLink && IsLinkToFolder(child)) continue;
     Add(parent, child, false);
   }
 }
@@ -132,8 +141,10 @@ void UploadList::AddFile(platform::WindowHandle parent, const std::string& path)
     ShowSingleImageNotice(parent);
     return;
   }
-  auto inserted = entries_.try_emplace(entry.GetDisplayName(), std::move(entry));
-  if (inserted.second) cursor_ = entries_.end();
+  // Hinted at the end: a sorted folder walk appends, and anything else costs a normal search.
+  const size_t countBefore = entries_.size();
+  entries_.try_emplace(entries_.end(), entry.GetDisplayName(), std::move(entry));
+  if (entries_.size() != countBefore) cursor_ = entries_.end();
 }
 
 UploadList::Entries::iterator UploadList::Erase(Entries::iterator position) {
