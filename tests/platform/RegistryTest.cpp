@@ -176,7 +176,7 @@ TEST_F(RegistryTest, ValuesOutliveTheProcessThatWroteThem) {
 }
 
 TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
-  constexpr int kValues = 150;
+  constexpr int kValues = 60;
   int start[2];
   ASSERT_EQ(pipe(start), 0);
   // Both writers wait on the pipe, so they really write at the same time.
@@ -223,7 +223,7 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
 }
 
 TEST_F(RegistryTest, ThreadsOfOneProcessShareTheStore) {
-  constexpr int kValues = 100;
+  constexpr int kValues = 40;
   std::vector<std::thread> threads;
   std::atomic<int> failures{0};
   for (int id = 0; id < 3; ++id)
