@@ -226,3 +226,39 @@ TEST_F(QtDialogServiceTest, SizeDialogRendersItsGermanTexts) {
   EXPECT_GT(picture.width(), 0);
   dialog.close();
 }
+
+TEST_F(QtDialogServiceTest, FileDialogModesFollowTheFlags) {
+  QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
+  struct Case {
+    bool save;
+    unsigned flags;
+    QFileDialog::FileMode mode;
+    QFileDialog::AcceptMode accept;
+    bool confirmOverwrite;
+  };
+  const Case cases[] = {
+      {false, 0x1A00, QFileDialog::ExistingFiles, QFileDialog::AcceptOpen, true},
+      {false, kOfnFileMustExist, QFileDialog::ExistingFile, QFileDialog::AcceptOpen, true},
+      {false, 0, QFileDialog::AnyFile, QFileDialog::AcceptOpen, true},
+      {true, kOfnOverwritePrompt, QFileDialog::AnyFile, QFileDialog::AcceptSave, true},
+      {true, 0, QFileDialog::AnyFile, QFileDialog::AcceptSave, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    FileDialogRequest request;
+    request.save = c.save;
+    request.flags = c.flags;
+    request.defaultExtension = "jpg";
+    WhenModal([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_EQ(dialog->fileMode(), c.mode);
+      EXPECT_EQ(dialog->acceptMode(), c.accept);
+      EXPECT_EQ(!dialog->testOption(QFileDialog::DontConfirmOverwrite), c.confirmOverwrite);
+      EXPECT_EQ(dialog->defaultSuffix(), QString("jpg"));
+      dialog->reject();
+    });
+    std::vector<std::string> paths;
+    EXPECT_FALSE(service_.FileDialog(request, paths));
+  }
+}
