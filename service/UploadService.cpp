@@ -182,14 +182,12 @@ void UploadService::Impl::HandleCheck(const httplib::Request& req, httplib::Resp
     return;
   }
   CheckForm form;
-  std::string partName;
   std::string* target = nullptr;
   std::size_t limit = 0;
   bool checkTextTooLong = false;
   std::uint64_t payload = 0;
   const bool complete = reader(
       [&](const httplib::MultipartFormData& part) {
-        partName = part.name;
         target = nullptr;
         if (!part.filename.empty()) return true;  // a file has no place in a check
         if (part.name == "sid") {

@@ -48,6 +48,31 @@ TEST_F(UploadServiceTest, CheckAnswersEveryFileAllowedDeniedOrOverQuota) {
   EXPECT_EQ(view.files.at("B\\big.jpg").code, 1);
 }
 
+TEST_F(UploadServiceTest, UploadsBeyondTheQuotaAreDroppedAndTheConnectionStaysInStep) {
+  options.quota = 10000;
+  StartService();
+  httplib::Client client("127.0.0.1", Port());
+  client.set_keep_alive(true);
+  const std::string fits = RandomBytes(6000, 11);
+  const auto res = Post(client, "/transfer/upload/380",
+                        UploadBody("q", {{"a.bin", fits}, {"b.bin", RandomBytes(6000, 12)},
+                                         {"c.bin", RandomBytes(4000, 13)}}));
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_NE(res->body.find("UPLOAD_FILE_RESULT b.bin;1;Nicht genügend Speicherplatz\r\n"),
+            std::string::npos)
+      << res->body;
+  EXPECT_EQ(FilesBelow(Root() / "q"), (std::vector<std::string>{"a.bin", "c.bin"}));
+  EXPECT_EQ(testsupport::ReadFile((Root() / "q" / "a.bin").string()), fits);
+  EXPECT_TRUE(fs::is_empty(Root() / ".incoming"));
+  // The refused file's bytes were read to the end, so the next request on the same connection
+  // is understood, and the check now knows the session is full.
+  const auto check = Post(client, "/URI_Check", StandardCheck("q", "CHECK_FILE d.bin;1;0\r\n"));
+  ASSERT_TRUE(check);
+  EXPECT_EQ(ReadAsControl(check->body, 0).files.at("d.bin").code, 1);
+  EXPECT_EQ(Service().ConnectionCount(), 1u);
+}
+
 TEST_F(UploadServiceTest, CheckRepliesSuitEachControlType) {
   StartService();
   struct Case {
