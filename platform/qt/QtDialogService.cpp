@@ -39,14 +39,13 @@ QMessageBox::Icon IconOf(unsigned style) {
 
 QWidget* OwnerWidget(WindowHandle owner) { return owner ? WindowRegistry::Find(owner) : nullptr; }
 
+// Widgets need a QApplication; without one every box answers as if closed at once.
+bool HaveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
 }  // namespace
 
 int QtDialogService::MessageBox(WindowHandle owner, const std::string& text,
                                 const std::string& caption, unsigned style) {
-  QMessageBox box(IconOf(style), FromUtf8(caption), BoxText(text), QMessageBox::NoButton,
-                  OwnerWidget(owner));
-  box.setTextFormat(Qt::PlainText);  // file names may hold "<" and "&"
-
   struct Choice {
     QMessageBox::StandardButton button;
     const char* label;
@@ -73,6 +72,11 @@ int QtDialogService::MessageBox(WindowHandle owner, const std::string& text,
       choices = {{QMessageBox::Ok, "OK", kIdOk}};
       break;
   }
+  if (!HaveWidgets()) return closedAnswer;
+
+  QMessageBox box(IconOf(style), FromUtf8(caption), BoxText(text), QMessageBox::NoButton,
+                  OwnerWidget(owner));
+  box.setTextFormat(Qt::PlainText);  // file names may hold "<" and "&"
   std::vector<std::pair<QAbstractButton*, int>> buttons;
   for (const Choice& choice : choices) {
     QPushButton* button = box.addButton(choice.button);
@@ -124,6 +128,7 @@ QString QtDialogService::ConvertFilter(const std::string& filter) {
 
 bool QtDialogService::FileDialog(const FileDialogRequest& request,
                                  std::vector<std::string>& paths) {
+  if (!HaveWidgets()) return false;
   QWidget* owner = OwnerWidget(request.owner);
   if (!owner) owner = QApplication::activeWindow();
   QFileDialog dialog(owner);
@@ -153,6 +158,7 @@ bool QtDialogService::SizeDialog(WindowHandle owner, const std::string& caption,
                                  const std::string& message,
                                  const std::vector<std::string>& refusedPaths,
                                  bool uploadEnabled) {
+  if (!HaveWidgets()) return false;
   QFont font = font_;
   if (!hasFont_) {
     font = QFont(QStringLiteral("Verdana"));
