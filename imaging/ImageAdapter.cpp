@@ -140,6 +140,10 @@ bool ImageAdapter::IsImage() {
   } catch (const Magick::Exception&) {
     image = Magick::Image();
   }
+  return RecordImageTest(image);
+}
+
+bool ImageAdapter::RecordImageTest(const Magick::Image& image) {
   valid = (image.isValid() && image.columns() > 0 && image.rows() > 0) ? 1 : 0;
   if (valid == 1) {
     formatName = image.magick();
@@ -505,15 +509,21 @@ int ImageAdapter::Convert(const std::string& sizeText, int sizeType, std::string
                           int fileSize, int toJpeg, int scaleDynamic, int byteLimit) {
   const std::string previousOutput = outputPath;
   try {
-    if (!IsImage()) {
+    const bool byteLimitMode = controlType == 1 && static_cast<std::int16_t>(scaleDynamic) == 1;
+    // A JPEG not yet tested is tested by the box conversion's own read: decoding it twice would
+    // double the cost of the whole conversion.
+    const bool testWhileReading = !byteLimitMode && evaluated == 0 &&
+                                  !(convertedToJpeg == 1 && !outputPath.empty()) &&
+                                  LooksLikeJpeg(sourcePath);
+    if (!testWhileReading && !IsImage()) {
       OnConversionFailed();
       return 0;
     }
     int result = 0;
-    if (controlType == 1 && static_cast<std::int16_t>(scaleDynamic) == 1) {
+    if (byteLimitMode) {
       result = ConvertByteLimit(targetPath, fileSize, toJpeg, byteLimit);
     } else {
-      result = ConvertToBox(sizeText, sizeType, targetPath, toJpeg);
+      result = ConvertToBox(sizeText, sizeType, targetPath, toJpeg, testWhileReading);
     }
     if (result == 0) OnConversionFailed();
     return result;
@@ -550,7 +560,7 @@ int ImageAdapter::ConvertByteLimit(std::string& targetPath, int fileSize, int to
 }
 
 int ImageAdapter::ConvertToBox(const std::string& sizeText, int sizeType,
-                               std::string& targetPath, int toJpeg) {
+                               std::string& targetPath, int toJpeg, bool testWhileReading) {
   const Magick::Geometry box(sizeText);
   int width = box.isValid() ? static_cast<int>(box.width()) : 0;
   int height = box.isValid() ? static_cast<int>(box.height()) : 0;
@@ -563,17 +573,28 @@ int ImageAdapter::ConvertToBox(const std::string& sizeText, int sizeType,
     // A JPEG holds one frame, so its fit is known from the header before the pixels are decoded,
     // and a large one is decoded straight at about twice the box.
     Magick::Image pinged;
-    pinged.ping(sourcePath);
-    fitted = FitToBox(pinged, width, height, sizeType, geometry);
+    Magick::Image image;
     int columns = 0;
     int rows = 0;
-    GetDimensions(pinged, columns, rows);
     int targetWidth = 0;
     int targetHeight = 0;
-    if (fitted == 1) ScaledSize(geometry, columns, rows, targetWidth, targetHeight);
-    Magick::Image image;
-    reduced = ReadJpegForTarget(sourcePath, columns, rows, targetWidth, targetHeight, image)
-                  .reduced;
+    try {
+      pinged.ping(sourcePath);
+      // Nothing observes the adapter between here and the read below, whose failure takes the
+      // answer back.
+      if (testWhileReading && !RecordImageTest(pinged)) return 0;
+      fitted = FitToBox(pinged, width, height, sizeType, geometry);
+      GetDimensions(pinged, columns, rows);
+      if (fitted == 1) ScaledSize(geometry, columns, rows, targetWidth, targetHeight);
+      reduced = ReadJpegForTarget(sourcePath, columns, rows, targetWidth, targetHeight, image)
+                    .reduced;
+    } catch (const Magick::Exception&) {
+      if (!testWhileReading) throw;
+      // The file fails the image test: a plain failure, whatever the control type.
+      RecordImageTest(Magick::Image());
+      return 0;
+    }
+    if (testWhileReading && !RecordImageTest(image)) return 0;
     if (reduced) {
       geometry = MakeGeometry(targetWidth, targetHeight);
       geometry.aspect(true);

@@ -39,7 +39,8 @@ SourceInfo ReadJpegForTarget(const std::string& path, int columns, int rows, int
   info.columns = columns;
   info.rows = rows;
   const bool large = width > 0 && height > 0 && columns >= 2 * width && rows >= 2 * height;
-  if (large) image.size(Magick::Geometry(2 * width, 2 * height));
+  // The decoder picks the smallest of its reduced sizes that still covers the target.
+  if (large) image.size(Magick::Geometry(static_cast<unsigned>(width), static_cast<unsigned>(height)));
   image.read(path);
   info.reduced = static_cast<int>(image.columns()) != columns ||
                  static_cast<int>(image.rows()) != rows;

@@ -32,8 +32,9 @@ void ScaledSize(const Magick::Geometry& geometry, int columns, int rows, int& wi
 void ReadFirstFrameForTest(const std::string& path, Magick::Image& image);
 
 // Reads a JPEG of full size `columns` x `rows` that is to end up `width` x `height`. When the
-// full size is at least twice the target on both axes the decoder is asked for twice the target
-// and `reduced` is set; otherwise the file is read in full. Library exceptions propagate.
+// full size is at least twice the target on both axes the decoder is asked for its smallest
+// reduced size (1/2, 1/4 or 1/8) that still covers the target, and `reduced` tells whether it
+// gave one; otherwise the file is read in full. Library exceptions propagate.
 SourceInfo ReadJpegForTarget(const std::string& path, int columns, int rows, int width,
                              int height, Magick::Image& image);
 

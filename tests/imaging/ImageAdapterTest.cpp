@@ -407,6 +407,29 @@ TEST_F(ImageAdapterTest, LibraryFailureOutcomeDependsOnControlType) {
   }
 }
 
+TEST_F(ImageAdapterTest, ATruncatedJpegFailsTheImageTestInEveryMode) {
+  struct Case {
+    short controlType;
+    int scaleDynamic;
+    const char* box;
+  };
+  // Box mode tests a JPEG with its own read; the outcome must be that of the image test.
+  const Case cases[] = {{0, 0, "800x600"}, {0, 1, ""}, {2, 0, "100x100"}, {1, 1, ""}};
+  const std::string source = Source("photo3000.jpg");
+  std::string bytes = testsupport::ReadFile(source);
+  testsupport::WriteFile(source, bytes.substr(0, bytes.size() / 2));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "control type " << c.controlType << " box '" << c.box
+                                      << "'");
+    ImageAdapter adapter = MakeAdapter(source, c.controlType);
+    std::string output = folder + "/h.converted.jpg";
+    EXPECT_EQ(adapter.Convert(c.box, 1, output, FileSize(source), 1, c.scaleDynamic, 20480), 0);
+    EXPECT_FALSE(fs::exists(output));
+    EXPECT_FALSE(adapter.IsImage());
+    EXPECT_EQ(adapter.GetFormatName(), "");
+  }
+}
+
 TEST_F(ImageAdapterTest, AnUnwritableOutputLeavesNoCopy) {
   for (short controlType : {0, 1}) {
     ImageAdapter adapter = MakeAdapter(Source("square1000.png"), controlType);
