@@ -50,6 +50,9 @@ struct Variant {
 // On failure `out` is left unchanged.
 HResult ChangeType(const Variant& value, VarType type, Variant& out);
 
+// Member names compare without regard to ASCII case.
+bool NamesEqual(std::string_view a, std::string_view b);
+
 // The names of the value kinds ("BSTR", "I2", "I4", "BOOL", "EMPTY"), for listings.
 const char* VarTypeName(VarType type);
 

@@ -236,9 +236,20 @@ class CUploadCtrl : public QWidget,
   void WakeSkinWorkers();
   size_t SkinWorkerCount() const;
   // The number of wake-ups the workers have handled (tests).
-  int SkinWakeUps() const { return skinWakeUps_.load(); }
-  // The number of finished-download messages the control has taken (tests).
-  int SkinResultsTaken() const { return skinResultsTaken_; }
+  int SkinWakeUps() const { return skinWakeUps_->load(); }
+  // The number of finished-download messages (1128 with 1129) the control has handled (tests).
+  int SkinMessagesHandled() const { return skinMessagesHandled_; }
+  // Builds the skin folder URL from `basePath` and queues the bitmaps of the current
+  // ControlType (slots 0-2 for 0, slot 3 for 2), then wakes the workers.
+  void RequestSkinBitmaps(const std::string& basePath);
+  // Queues one download unless the same (slot, URL) is queued already; wakes the workers.
+  void QueueBitmapRequest(int slot, const std::string& url);
+  struct SkinRequest {
+    int slot = 0;
+    std::string url;
+    bool operator==(const SkinRequest&) const = default;
+  };
+  std::vector<SkinRequest> PendingSkinRequests() const;
 
  signals:
   // Emitted when the control's window is created and when it is destroyed (hosts, tests).
@@ -252,7 +263,6 @@ class CUploadCtrl : public QWidget,
   void timerEvent(QTimerEvent* event) override;
 
  private:
-  friend class CSkinWorker;
   class RunHost;
 
   void MarkModified() { modified_ = true; }
@@ -263,7 +273,6 @@ class CUploadCtrl : public QWidget,
   void OnSkinDownloadFinished();
   void ApplyRuleList(int selector, const std::string& text);
   void ApplyContentSettings();
-  void PassBackgroundBrush();
 
   // Property members, in the order of the property table.
   std::string uploadSectionTitle_;
@@ -325,8 +334,9 @@ class CUploadCtrl : public QWidget,
   // Skin-worker bookkeeping, guarded by skinLock_.
   mutable std::mutex skinLock_;
   std::vector<std::shared_ptr<CSkinWorker>> skinWorkers_;
-  std::atomic<int> skinWakeUps_{0};
-  int skinResultsTaken_ = 0;
+  std::vector<SkinRequest> skinRequests_;
+  std::shared_ptr<std::atomic<int>> skinWakeUps_ = std::make_shared<std::atomic<int>>(0);
+  int skinMessagesHandled_ = 0;
 };
 
 }  // namespace control

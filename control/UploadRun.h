@@ -2,10 +2,9 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "control/ControlBoxes.h"
-#include "platform/WindowHandle.h"
+#include "platform/UploadControl.h"
 
 namespace uploadlist {
 class UploadList;
@@ -23,12 +22,9 @@ constexpr int kViewProgress = 3;
 class IUploadRunHost {
  public:
   virtual ~IUploadRunHost() = default;
-  virtual std::string CancelKey() const = 0;
-  virtual platform::WindowHandle Window() const = 0;
-  virtual int16_t ControlType() const = 0;
-  // As the ConversionSize property reads it; empty means "no conversion wanted".
-  virtual std::string ConversionSize() const = 0;
-  virtual int32_t MaxFileSize() const = 0;
+  // The control's properties (ControlType, ConversionSize, MaxFileSize), its window and its
+  // cancellation key.
+  virtual platform::IUploadControl& Control() = 0;
   // The batch size-limit message, a format with one "%d".
   virtual std::string SizeLimitMessage() const = 0;
   // Shows the box of the mode and pumps pending messages.
@@ -44,8 +40,5 @@ class IUploadRunHost {
 // run's key as gone, it answers 0 at once without touching the boxes or the list.
 // Answers 1 when the caller is to empty the list, else 0.
 int RunUpload(IUploadRunHost& host, uploadlist::UploadList& list);
-
-// The size-limit message with its "%d" replaced by the megabyte figure.
-std::string FormatSizeLimitMessage(const std::string& format, int megabytes);
 
 }  // namespace control

@@ -1,0 +1,198 @@
+#include "panels/FileCollectorBox.h"
+
+#include <QApplication>
+#include <QBrush>
+#include <QColor>
+#include <QListWidget>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "panels/BoxOwner.h"
+#include "platform/CancelRegistry.h"
+#include "platform/ProcessValues.h"
+#include "uploadlist/FormatSize.h"
+
+namespace panels {
+namespace {
+
+// The picture-size choices of the status box, by index; index 0 is "[nicht anpassen]".
+constexpr const char* kPictureSizes[] = {"", "100x100", "640x480", "800x600", "1024x768"};
+
+// Shows the wait cursor for the life of the object.
+class WaitCursor {
+ public:
+  WaitCursor() {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      active_ = true;
+    }
+  }
+  ~WaitCursor() {
+    if (active_) QApplication::restoreOverrideCursor();
+  }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  bool active_ = false;
+};
+
+bool IsFolder(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(path, error);
+}
+
+}  // namespace
+
+CFileCollectorBox::CFileCollectorBox(IBoxOwner& owner, QWidget* parent)
+    : QWidget(parent), owner_(owner) {
+  setObjectName("CFileCollectorBox");
+  setProperty("childId", 1);
+  setFocusPolicy(Qt::TabFocus);
+  hide();
+  controlType_ = owner_.Control().ControlType();
+  list_.SetControlType(controlType_);
+  list_.SetMaxImageSize(owner_.Control().MaxImageSize());
+}
+
+CFileCollectorBox::~CFileCollectorBox() = default;
+
+void CFileCollectorBox::CreateWindow() {
+  if (HasWindow()) DestroyWindow();
+  platform::IUploadControl& control = owner_.Control();
+  handle_ = platform::NewWindowHandle();
+  cancelKey_ = platform::FormatCancelKey(control.Window());
+  controlType_ = control.ControlType();
+  list_.SetControlType(controlType_);
+  list_.SetMaxImageSize(control.MaxImageSize());
+  list_.SetDirectoryMode(control.DirectoryMode());
+
+  // The panel's visual contents come with the panels themselves; for now a plain list shows the
+  // rows so that adding, clearing and the failure rows are visible.
+  auto* panel = new QWidget(this);
+  panel->setObjectName("CFileCollectorBox");
+  panel->setProperty("childId", 1);
+  auto* layout = new QVBoxLayout(panel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* view = new QListWidget(panel);
+  view->setObjectName("CTransferList");
+  view->setProperty("childId", 1027);
+  layout->addWidget(view);
+  panel->setGeometry(0, 0, width(), height());
+  panel->show();
+  panel_ = panel;
+  view_ = view;
+
+  list_.ClearExtensionList(0);
+  list_.SetExtensionList(control.ExtAllow(), 0);
+  list_.ClearExtensionList(1);
+  list_.SetExtensionList(control.ExtDeny(), 1);
+  list_.ClearExtensionList(2);
+  list_.SetExtensionList(control.ConvertExtAllow(), 2);
+  SyncStatusRows();
+
+  if (controlType_ == 1) {
+    // The single-image panel greets with the two content lines until the first refresh.
+    view->addItem(QString::fromStdString(owner_.ContentLine1()));
+    view->addItem(QString::fromStdString(owner_.ContentLine2()));
+  }
+  show();
+}
+
+void CFileCollectorBox::DestroyWindow() {
+  if (!HasWindow()) return;
+  handle_ = 0;
+  hide();
+  if (panel_) {
+    panel_->hide();
+    panel_->deleteLater();
+  }
+  panel_ = nullptr;
+  view_ = nullptr;
+}
+
+void CFileCollectorBox::AddPath(const std::string& path) {
+  WaitCursor wait;
+  platform::IUploadControl& control = owner_.Control();
+  if (controlType_ == 0 || controlType_ == 2) {
+    list_.SetDirectoryMode(control.RecursiveUpload() != 0 && IsFolder(path) ? 2 : 3);
+  }
+  list_.Add(control.Window(), path, true);
+  RefreshView();
+}
+
+void CFileCollectorBox::RefreshView() {
+  if (!view_) return;
+  view_->clear();
+  for (const auto& [name, entry] : list_.GetEntries()) {
+    const std::string size = uploadlist::FormatSize(entry.GetSize(), uploadlist::kSizeKilobytes);
+    view_->addItem(QString::fromStdString(name + "\t" + size));
+  }
+}
+
+void CFileCollectorBox::StartUpload() {
+  const std::string key = cancelKey_;
+  owner_.SetRunInProgress(true);
+  owner_.Upload();
+  // The page may have destroyed the control while the run pumped messages; then this box is
+  // gone with it and only the registry entry is left to clean up.
+  if (platform::IsCancelled(key) != 0) {
+    platform::RemoveCancelKey(key);
+    return;
+  }
+  owner_.SetRunInProgress(false);
+}
+
+void CFileCollectorBox::ClearTransferList() {
+  if (view_) view_->clear();
+  list_.RemoveAll();
+  RefreshView();
+}
+
+void CFileCollectorBox::ShowConversionFailure(int kind, const std::string& fileName) {
+  if (controlType_ != 1 || !view_) return;
+  const std::string lines[4] = {
+      kind == 1 ? "Die Übertragung der Datei" : "Die Datei " + fileName,
+      kind == 1 ? fileName : "konnte nicht konvertiert werden.",
+      kind == 1 ? "wurde abgebrochen." : "Eine Übertragung der Datei",
+      kind == 1 ? "" : "ist nicht möglich!",
+  };
+  for (int row = 0; row < 4; ++row) {
+    auto* item = new QListWidgetItem(QString::fromStdString(lines[row]));
+    item->setForeground(QBrush(QColor(255, 0, 0)));
+    view_->insertItem(row, item);
+  }
+}
+
+std::string CFileCollectorBox::CurrentConversionSize() const {
+  if (controlType_ == 1) return {};
+  // Until the status box exists, its choice is the saved one.
+  const int choice = platform::SizeType();
+  if (choice < 0 || choice >= static_cast<int>(std::size(kPictureSizes))) return {};
+  return kPictureSizes[choice];
+}
+
+void CFileCollectorBox::ApplyContentSettings() {
+  if (controlType_ != 1 || !view_) return;
+  QFont font(QString::fromStdString(owner_.DisplayFont()));
+  const int16_t size = owner_.DisplayFontSize();
+  // Negative heights are pixel sizes.
+  if (size < 0) {
+    font.setPixelSize(-size);
+  } else if (size > 0) {
+    font.setPixelSize(size);
+  }
+  view_->setFont(font);
+  if (view_->count() > 1) {
+    view_->item(0)->setText(QString::fromStdString(owner_.ContentLine1()));
+    view_->item(1)->setText(QString::fromStdString(owner_.ContentLine2()));
+  }
+}
+
+void CFileCollectorBox::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (panel_) panel_->setGeometry(0, 0, width(), height());
+}
+
+}  // namespace panels

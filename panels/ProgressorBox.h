@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/WindowHandle.h"
+#include "transfer/TransferOwner.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace uploadlist {
+class UploadList;
+}
+namespace transfer {
+class UploadTransfer;
+}
+
+namespace panels {
+
+class IBoxOwner;
+
+// The progress box: shown while a run sends its files. It owns the transfer object for the
+// whole life of the control (so the server connection is kept across runs and rebuilds) and is
+// the transfer's owner panel: it answers the server address and shows the figures.
+class CProgressorBox : public QWidget, public transfer::ITransferOwner {
+  Q_OBJECT
+
+ public:
+  CProgressorBox(IBoxOwner& owner, QWidget* parent);
+  ~CProgressorBox() override;
+
+  void CreateWindow();
+  void DestroyWindow();
+  bool HasWindow() const { return handle_ != 0; }
+  platform::WindowHandle Handle() const { return handle_; }
+
+  // Both bars at zero, times unknown.
+  void ResetProgress();
+  // The drop-zone control's expected bytes for the run (its batch bar range).
+  void SetExpectedBytes(uint32_t bytes);
+  uint32_t ExpectedBytes() const { return expectedBytes_; }
+  // Runs the transfer of the box's variant over the list: one request per file in the drop-zone
+  // control, one request for all files otherwise. Answers true when the files were delivered.
+  bool RunTransfer(uploadlist::UploadList& list, int& errorCode, std::string& errorText);
+  // The cancel button (command 1040): asks the transfer's question; on yes, back to the files.
+  void Cancel();
+
+  // transfer::ITransferOwner
+  platform::IUploadControl& Control() override;
+  transfer::ServerAddress GetServerAddress() override;
+  void SetTotals(uint32_t batchRange, uint32_t fileRange) override;
+  void SetFile(const std::string& name, uint32_t fileSize, uint32_t batchTotal, int position,
+               int count) override;
+  void SetProgress(int batchPercent, int filePercent, uint32_t batchBarValue,
+                   uint32_t fileBytes) override;
+  void SetRemaining(int batchSeconds, int fileSeconds) override;
+
+  // The widgets as shown (tests).
+  QString FileLine() const;
+  int BatchPercent() const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  IBoxOwner& owner_;
+  int16_t controlType_ = 0;
+  platform::WindowHandle handle_ = 0;
+  uint32_t expectedBytes_ = 0;
+  std::unique_ptr<transfer::UploadTransfer> transfer_;
+  QPointer<QWidget> panel_;
+  QPointer<QLabel> fileLine_;
+  QPointer<QProgressBar> batchBar_;
+  QPointer<QProgressBar> fileBar_;
+  QPointer<QLabel> timeLabel_;
+  QPointer<QPushButton> cancel_;
+};
+
+}  // namespace panels
