@@ -1,0 +1,103 @@
+#include "imaging/ConvertAll.h"
+
+#include <vector>
+
+#include "platform/CancelRegistry.h"
+#include "uploadlist/AdmissionRules.h"
+#include "uploadlist/UploadList.h"
+
+namespace imaging {
+namespace {
+
+enum class Variant { kStandard, kSingleImage, kDropZone };
+
+Variant VariantOf(int16_t controlType) {
+  if (controlType == 1) return Variant::kSingleImage;
+  if (controlType == 2) return Variant::kDropZone;
+  return Variant::kStandard;
+}
+
+}  // namespace
+
+int ConvertAll(IConversionHost& host, uploadlist::UploadList& list, std::string& currentName,
+               int& cancelled) {
+  const Variant variant = VariantOf(host.ControlType());
+  host.ClearCancelRequest();
+
+  std::string boxText;
+  int sizeType = 0;
+  if (variant == Variant::kSingleImage) {
+    boxText = kSingleImageBox;
+    sizeType = kSingleImageSizeType;
+  } else {
+    boxText = variant == Variant::kDropZone ? host.ConversionSize() : host.CurrentConversionSize();
+    sizeType = host.ConversionSizeType();
+    if (sizeType == 0) return 1;
+  }
+
+  // Copied now: the host may be gone after a pump, and only the registry is read then.
+  const std::string cancelKey = host.CancelKey();
+  const int count = static_cast<int>(list.GetCount());
+  const uint32_t total = list.GetTotalSize();
+  int index = 1;
+  int position = 100;
+  host.SetProgressRange(variant == Variant::kDropZone ? kDropZoneProgressRange : kProgressRange);
+  host.SetProgressPosition(0, 0);
+
+  // False when the pass must stop: the control was closed (before or during the pump) or the
+  // user cancelled.
+  auto keepGoing = [&]() {
+    if (platform::IsCancelled(cancelKey) != 0) return false;
+    host.PumpPendingMessages();
+    if (platform::IsCancelled(cancelKey) != 0) return false;
+    if (host.IsCancelRequested()) {
+      cancelled = 1;
+      return false;
+    }
+    return true;
+  };
+  auto setPosition = [&host](int value) { host.SetProgressPosition(value, value); };
+
+  std::vector<std::string> nonImages;
+  std::string key;
+  uploadlist::UploadEntry* entry = nullptr;
+  list.ResetIteration();
+  while (list.GetNext(key, entry)) {
+    currentName = key;
+    host.SetProgressText(key, entry->GetSize(), total, index, count);
+    if (entry->IsImage()) {
+      if (variant == Variant::kStandard) {
+        int width = 0;
+        int height = 0;
+        host.GetPictureSize(width, height);
+        host.ShowThumbnail(entry->MakeThumbnail(width, height));
+      }
+      setPosition(position / count);
+      if (!keepGoing()) return 0;
+      if (entry->CreateConvertedCopy(boxText, sizeType, host.ScaleDynamic(), host.ConvertSize()) ==
+          0) {
+        // The standard and drop-zone controls upload the file's own bytes instead.
+        cancelled = 0;
+        if (variant == Variant::kSingleImage) return 0;
+      }
+      setPosition((position + 50) / count);
+    } else if (variant == Variant::kStandard) {
+      host.HideThumbnail();
+    } else if (variant == Variant::kDropZone) {
+      setPosition(position / count);
+      setPosition((position + 50) / count);
+      nonImages.push_back(entry->GetPath());
+    }
+    if (!keepGoing()) return 0;
+    ++index;
+    position += 100;
+  }
+
+  if (!nonImages.empty()) {
+    uploadlist::ShowNotImageNotice(host.Owner(), nonImages);
+    list.RemoveFiles(nonImages);
+  }
+  return 1;
+}
+
+}  // namespace imaging
