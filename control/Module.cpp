@@ -1,0 +1,223 @@
+#include "control/Module.h"
+
+#include <QColor>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "platform/Paths.h"
+#include "platform/ProcessValues.h"
+#include "platform/Registry.h"
+#include "resources/ImageLibraryFiles.h"
+
+#ifdef UPLOAD_HAVE_IMAGE_LIBRARY
+#include "imaging/ImageLibrary.h"
+#endif
+
+namespace control {
+namespace {
+
+std::mutex& LifeLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+CUploadModule*& TheModule() {
+  static CUploadModule* module = nullptr;
+  return module;
+}
+
+QColor FromColorRef(uint32_t colorRef) {
+  return QColor(static_cast<int>(colorRef & 0xFF), static_cast<int>((colorRef >> 8) & 0xFF),
+                static_cast<int>((colorRef >> 16) & 0xFF));
+}
+
+// Writes one file so that no reader ever sees it half-written and a file that appeared
+// meanwhile (another process, the user) is never replaced.
+bool WriteNewFile(const std::string& path, std::string_view bytes) {
+  const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+      out.close();
+      std::remove(temporary.c_str());
+      return false;
+    }
+  }
+  bool written = ::link(temporary.c_str(), path.c_str()) == 0;
+  if (!written && errno != EEXIST) {
+    // A file system without hard links: fall back to a rename, still never over an existing file.
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+      written = std::rename(temporary.c_str(), path.c_str()) == 0;
+    }
+  }
+  std::remove(temporary.c_str());
+  return written;
+}
+
+// An installed GraphicsMagick looks for its configuration files along MAGICK_CONFIGURE_PATH
+// before its own folders, not in the client path; our folder goes first so our files win.
+void UseConfigFolder(const std::string& folder) {
+  const char* current = std::getenv("MAGICK_CONFIGURE_PATH");
+  std::string path = folder;
+  if (current && *current) {
+    const std::string existing = current;
+    if (existing == folder || existing.rfind(folder + ":", 0) == 0) return;
+    path += ":" + existing;
+  }
+  ::setenv("MAGICK_CONFIGURE_PATH", path.c_str(), 1);
+}
+
+}  // namespace
+
+CUploadModule& CUploadModule::Instance() {
+  std::lock_guard<std::mutex> guard(LifeLock());
+  if (!TheModule()) {
+    TheModule() = new CUploadModule();
+    TheModule()->StartUp();
+  }
+  return *TheModule();
+}
+
+bool CUploadModule::Start() {
+  Instance();
+  return true;
+}
+
+bool CUploadModule::IsRunning() {
+  std::lock_guard<std::mutex> guard(LifeLock());
+  return TheModule() != nullptr;
+}
+
+void CUploadModule::Shutdown() {
+  CUploadModule* module = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(LifeLock());
+    module = TheModule();
+    TheModule() = nullptr;
+  }
+  if (!module) return;
+  module->ShutDown();
+  delete module;
+}
+
+void CUploadModule::StartUp() {
+  configFolder_ = platform::UserDataFolder() + "/QUENTO/Upload/";
+  if (WriteImageLibraryFiles(configFolder_)) UseConfigFolder(configFolder_);
+#ifdef UPLOAD_HAVE_IMAGE_LIBRARY
+  imageLibraryReady_ = imaging::InitializeImageLibrary(configFolder_);
+#endif
+  normalFont_ = MakeFont("Verdana", -11, 400);
+  boldFont_ = MakeFont("Verdana", -11, 700);
+  mediumFont_ = MakeFont("Verdana", 12, 500);
+  ReplaceBackgroundBrush();
+  whiteBrush_ = QBrush(QColor(255, 255, 255), Qt::SolidPattern);
+  tempFolder_ = platform::TempFolder();
+}
+
+void CUploadModule::ShutDown() {
+  std::function<void()> stopWorkers;
+  {
+    std::lock_guard<std::mutex> guard(previewLock_);
+    stopWorkers = std::move(stopPreviewWorkers_);
+  }
+  if (stopWorkers) stopWorkers();
+#ifdef UPLOAD_HAVE_IMAGE_LIBRARY
+  if (imageLibraryReady_) imaging::ShutdownImageLibrary();
+  imageLibraryReady_ = false;
+#endif
+  normalFont_ = boldFont_ = mediumFont_ = QFont();
+  backgroundBrush_ = whiteBrush_ = QBrush();
+  const std::string preview = CurrentPreviewPath();
+  if (!preview.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove(preview, ignored);
+  }
+}
+
+const QBrush& CUploadModule::BackgroundBrush() {
+  if (platform::BackgroundColor() != brushColor_ || backgroundBrush_.style() == Qt::NoBrush) {
+    ReplaceBackgroundBrush();
+  }
+  return backgroundBrush_;
+}
+
+void CUploadModule::ReplaceBackgroundBrush() {
+  brushColor_ = platform::BackgroundColor();
+  backgroundBrush_ = QBrush(FromColorRef(brushColor_), Qt::SolidPattern);
+}
+
+std::string CUploadModule::ProfileKey() { return "Software\\QUENTO\\Upload"; }
+
+int CUploadModule::GetProfileInt(const std::string& section, const std::string& entry,
+                                 int defaultValue) {
+  const auto value =
+      platform::Registry::GetDword(platform::RegistryRoot::CurrentUser, ProfileKey() + "\\" + section, entry);
+  return value ? static_cast<int>(*value) : defaultValue;
+}
+
+bool CUploadModule::WriteProfileInt(const std::string& section, const std::string& entry,
+                                    int value) {
+  return platform::Registry::SetDword(platform::RegistryRoot::CurrentUser,
+                                      ProfileKey() + "\\" + section, entry,
+                                      static_cast<uint32_t>(value));
+}
+
+std::string CUploadModule::CurrentPreviewPath() {
+  std::lock_guard<std::mutex> guard(previewLock_);
+  return currentPreviewPath_;
+}
+
+void CUploadModule::SetCurrentPreviewPath(const std::string& path) {
+  std::lock_guard<std::mutex> guard(previewLock_);
+  currentPreviewPath_ = path;
+}
+
+void CUploadModule::SetPreviewWorkerStopper(std::function<void()> stopAll) {
+  std::lock_guard<std::mutex> guard(previewLock_);
+  stopPreviewWorkers_ = std::move(stopAll);
+}
+
+QFont CUploadModule::MakeFont(const char* family, int height, int weight) {
+  QFont font(QString::fromLatin1(family));
+  font.setStyleHint(QFont::SansSerif);
+  font.setWeight(static_cast<QFont::Weight>(weight));
+  if (height < 0) {
+    font.setPixelSize(-height);
+    return font;
+  }
+  const int cell = height > 0 ? height : 11;
+  font.setPixelSize(cell);
+  // Metrics need the GUI application; without one the cell height stands in for the pixel size.
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    while (font.pixelSize() > 1 && QFontMetrics(font).height() > cell) {
+      font.setPixelSize(font.pixelSize() - 1);
+    }
+  }
+  return font;
+}
+
+bool CUploadModule::WriteImageLibraryFiles(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (!std::filesystem::is_directory(folder, error)) return false;
+  std::string prefix = folder;
+  if (prefix.empty() || prefix.back() != '/') prefix += '/';
+  for (const resources::ImageLibraryFile& file : resources::ImageLibraryFiles()) {
+    const std::string path = prefix + file.name;
+    if (std::filesystem::exists(path, error)) continue;
+    WriteNewFile(path, file.bytes);
+  }
+  return true;
+}
+
+}  // namespace control

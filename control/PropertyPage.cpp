@@ -1,0 +1,30 @@
+#include "control/PropertyPage.h"
+
+#include <QLabel>
+
+#include "control/AboutBox.h"
+#include "resources/StringTable.h"
+
+namespace control {
+
+CUploadPropPage::CUploadPropPage(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("CUploadPropPage"));
+  setWindowTitle(PageCaption());
+  QFont dialogFont(QStringLiteral("MS Sans Serif"));
+  dialogFont.setStyleHint(QFont::SansSerif);
+  dialogFont.setPixelSize(11);
+  setFont(dialogFont);
+  setFixedSize(CAboutDlg::DluX(250), CAboutDlg::DluY(62));
+  text_ = new QLabel(
+      QString::fromUtf8("ZU ERLEDIGEN: Steuerelemente zum Bearbeiten der Eigenschaften von Upload "
+                        "Control in dieses Dialogfeld platzieren."),
+      this);
+  text_->setWordWrap(true);
+  text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  text_->setGeometry(CAboutDlg::DluX(7), CAboutDlg::DluY(25), CAboutDlg::DluX(229),
+                     CAboutDlg::DluY(16));
+}
+
+QString CUploadPropPage::PageCaption() { return QString::fromStdString(resources::LoadString(200)); }
+
+}  // namespace control
