@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ConversionBench.h"
 #include "imaging/ImageAdapter.h"
 #include "imaging/ImageLibrary.h"
 
@@ -178,6 +179,9 @@ int main(int argc, char** argv) {
   Run({"gm", "convert", photo, "-scale", kBox, folder + "/gm-rss.jpg"}, &toolPeakKb);
   std::printf("box_peak_rss_mb: %.1f MB\n", peakKb / 1024.0);
   std::printf("gm_peak_rss_mb: %.1f MB\n", toolPeakKb / 1024.0);
+
+  // The preview worker and the conversion pass, on the same photo.
+  if (bench::RunConversionBench(photo, folder) != 0) std::fprintf(stderr, "conversion bench failed\n");
 
   boxAdapter = imaging::ImageAdapter();
   std::error_code ignored;
