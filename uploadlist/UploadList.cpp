@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "platform/DialogService.h"
+#include "platform/UploadControl.h"
 #include "resources/StringTable.h"
 #include "uploadlist/AdmissionRules.h"
 
@@ -273,6 +274,17 @@ void UploadList::ShowTooLargeNotice(platform::WindowHandle parent) {
     platform::ShowMessageText(parent, text, 231, platform::kMbInfoForeground);
   }
   tooLargeNames_.clear();
+}
+
+void UploadList::ApplyControlProperties(const platform::IUploadControl& control) {
+  SetControlType(control.ControlType());
+  SetMaxImageSize(control.MaxImageSize());
+  const std::string texts[ExtensionLists::kCount] = {control.ExtAllow(), control.ExtDeny(),
+                                                     control.ConvertExtAllow()};
+  for (int index = 0; index < ExtensionLists::kCount; ++index) {
+    ClearExtensionList(index);
+    SetExtensionList(texts[index], index);
+  }
 }
 
 UploadEntry* UploadList::Find(const std::string& key) {

@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "platform/WindowHandle.h"
+
+namespace platform {
+class IUploadControl;
+}
 #include "uploadlist/ExtensionLists.h"
 #include "uploadlist/UploadEntry.h"
 
@@ -73,6 +77,11 @@ class UploadList {
   // Shows the per-file size notice (drop-zone control only) for the files refused since the last
   // call, and forgets them in every case.
   void ShowTooLargeNotice(platform::WindowHandle parent);
+
+  // Copies the control's ControlType and MaxImageSize and refills the three extension lists from
+  // ExtAllow, ExtDeny and ConvertExtAllow (each cleared first), as the transfer area does when it
+  // is created.
+  void ApplyControlProperties(const platform::IUploadControl& control);
 
   // The 64-bit sum of the bytes an upload sends; never wraps.
   uint64_t GetTotalUploadSize64() const;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "resources/StringTable.h"
+#include "tests/support/FakeControl.h"
 #include "uploadlist/AdmissionRules.h"
 #include "tests/uploadlist/UploadListFixture.h"
 
@@ -540,6 +541,25 @@ TEST_F(CheckResultTest, Cursor) {
   EXPECT_EQ(list.GetCount(), 0u);
   list.ResetIteration();
   EXPECT_FALSE(list.GetNext(key, entry));
+}
+
+TEST_F(ListTest, ControlPropertiesReplaceTheLists) {
+  testsupport::FakeControl control;
+  control.controlType = 2;
+  control.maxImageSize = 9;
+  control.extAllow = "JPG, gif";
+  control.convertExtAllow = "bmp";
+  UploadList list;
+  list.SetExtensionList("png", 0);
+  list.SetExtensionList("exe", 1);
+  list.ApplyControlProperties(control);
+  EXPECT_EQ(list.GetControlType(), 2);
+  EXPECT_EQ(list.GetMaxImageSize(), 9);
+  EXPECT_EQ(list.GetExtensionLists().Items(0), (std::vector<std::string>{"jpg", "gif"}));
+  EXPECT_TRUE(list.GetExtensionLists().Items(1).empty());
+  EXPECT_EQ(list.GetExtensionListText(2), "bmp");
+  EXPECT_TRUE(list.IsExtensionRefused("a.png"));
+  EXPECT_TRUE(list.IsConvertible("/x/a.BMP"));
 }
 
 TEST_F(ListTest, DirectoryModeAndExtensionTextPassThrough) {
