@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/ConversionBench.h"
+#include "bench/UploadListBench.h"
 #include "imaging/ImageAdapter.h"
 #include "imaging/ImageLibrary.h"
 
@@ -182,6 +183,7 @@ int main(int argc, char** argv) {
 
   // The preview worker and the conversion pass, on the same photo.
   if (bench::RunConversionBench(photo, folder) != 0) std::fprintf(stderr, "conversion bench failed\n");
+  if (bench::RunUploadListBench() != 0) std::fprintf(stderr, "upload list bench failed\n");
 
   boxAdapter = imaging::ImageAdapter();
   std::error_code ignored;
