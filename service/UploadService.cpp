@@ -130,6 +130,12 @@ void UploadService::Impl::Configure() {
       Log("connection " + std::to_string(id) + " accepted");
     });
   };
+  // The library's default also sets SO_REUSEPORT, which lets a second service bind the same
+  // port and silently take half of the connections; a port in use must be a start-up error.
+  server->set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  });
   server->set_tcp_nodelay(true);  // small replies must not wait for the client's delayed ACK
   server->set_keep_alive_max_count(kKeepAliveMaxRequests);
   server->set_keep_alive_timeout(options.keepAliveSeconds);

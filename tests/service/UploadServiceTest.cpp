@@ -264,6 +264,17 @@ TEST_F(UploadServiceTest, ManyRequestsOnOneKeptAliveConnectionCountAsOne) {
   EXPECT_EQ(requests, 40);
 }
 
+TEST_F(UploadServiceTest, APortInUseIsAStartUpError) {
+  StartService();
+  service::ServiceOptions second = options;
+  second.port = Port();
+  second.root = Base() + "/second";
+  service::UploadService other(second, nullptr);
+  std::string error;
+  EXPECT_FALSE(other.Start(error));
+  EXPECT_NE(error.find("cannot listen"), std::string::npos) << error;
+}
+
 TEST_F(UploadServiceTest, ServesHttpsWithTheGivenCertificate) {
   if (std::system("openssl version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no openssl CLI";
   const std::string cert = Base() + "/cert.pem";
