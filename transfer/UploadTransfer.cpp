@@ -46,11 +46,33 @@ std::string SizeChangedText(const std::string& path, uint32_t recorded, int64_t 
   return text;
 }
 
-UploadTransfer::UploadTransfer(ITransferOwner& owner) : owner_(owner) {}
+class UploadTransfer::RunGuard {
+ public:
+  explicit RunGuard(UploadTransfer& transfer) : transfer_(transfer), alive_(transfer.alive_) {
+    transfer_.running_ = true;
+  }
+  ~RunGuard() {
+    if (*alive_) transfer_.running_ = false;
+  }
+  RunGuard(const RunGuard&) = delete;
+  RunGuard& operator=(const RunGuard&) = delete;
+
+ private:
+  UploadTransfer& transfer_;
+  std::shared_ptr<bool> alive_;
+};
+
+UploadTransfer::UploadTransfer(ITransferOwner& owner)
+    : owner_(owner),
+      connection_(std::make_shared<HttpConnection>()),
+      alive_(std::make_shared<bool>(true)) {}
 
 UploadTransfer::~UploadTransfer() {
-  Disconnect();
+  *alive_ = false;
   abortRequested_ = 1;
+  // A request running further up the stack keeps its own reference to the client handle and
+  // releases it when it returns; closing it here would pull it out from under that request.
+  if (!running_) Disconnect();
 }
 
 void UploadTransfer::SetCancelKey() { cancelKey_ = owner_.Control().CancelKey(); }
@@ -60,7 +82,7 @@ bool UploadTransfer::Gone() const { return platform::IsCancelled(cancelKey_) != 
 bool UploadTransfer::Connect() {
   if (connected_) return true;
   address_ = owner_.GetServerAddress();
-  if (!address_.Usable() || !connection_.Open(options_)) {
+  if (!address_.Usable() || !connection_->Open(options_)) {
     platform::ShowMessageText(
         0, resources::LoadString(244) + address_.host + resources::LoadString(245), 0,
         platform::kMbOk);
@@ -71,7 +93,7 @@ bool UploadTransfer::Connect() {
 }
 
 void UploadTransfer::Disconnect() {
-  connection_.Close();
+  connection_->Close();
   connected_ = false;
 }
 
@@ -178,8 +200,9 @@ BodyStop UploadTransfer::AfterBlock(size_t file, uint32_t bytesRead, uint32_t fi
   const auto now = std::chrono::steady_clock::now();
   if (now - run_.lastPump >= kPumpInterval) {
     run_.lastPump = now;
+    const std::shared_ptr<bool> alive = alive_;
     owner_.Control().PumpPendingMessages();
-    if (Gone()) return BodyStop::kGone;
+    if (!*alive || Gone()) return BodyStop::kGone;
   }
   if (abortRequested_) return BodyStop::kUserCancel;
   return BodyStop::kNone;
@@ -218,9 +241,12 @@ UploadTransfer::Sent UploadTransfer::SendRequest(const std::vector<uploadlist::U
                              BuildPartHeader(&entry, firstIndex + static_cast<int>(i), single)});
   }
   UploadBody body(BuildSessionParts(), std::move(files), BuildClosing(), this);
+  const std::shared_ptr<HttpConnection> connection = connection_;
+  const std::shared_ptr<bool> alive = alive_;
   const HttpOutcome outcome =
-      connection_.Post(ObjectUrl(owner_.Control().URIUpload()), HeaderLines(),
+      connection->Post(ObjectUrl(owner_.Control().URIUpload()), HeaderLines(),
                        body.AnnouncedLength(), body, /*followRedirects=*/variant_ == 2, nullptr);
+  if (!*alive) return Sent::kDestroyed;
 
   // The entry whose part was being written when the request ended early.
   const long current = body.CurrentFile();
@@ -291,6 +317,10 @@ bool UploadTransfer::SendAll(uploadlist::UploadList& list, std::string& errorTex
   while (list.GetNext(key, entry)) entries.push_back(entry);
 
   if (SendRequest(entries, 0, errorText, errorCode) != Sent::kDelivered) return false;
+  if (Gone()) {
+    errorCode = 1;
+    return false;
+  }
   owner_.Control().SetPropRefresh("error=0");
   owner_.Control().FireRefresh(0, std::string());
   return true;
@@ -309,7 +339,9 @@ bool UploadTransfer::SendEachFile(uploadlist::UploadList& list, std::string& err
   while (list.GetNext(key, entry)) entries.push_back(entry);
 
   for (size_t i = 0; i < entries.size(); ++i) {
-    if (SendRequest({entries[i]}, static_cast<int>(i), errorText, errorCode) != Sent::kDelivered) {
+    const Sent sent = SendRequest({entries[i]}, static_cast<int>(i), errorText, errorCode);
+    if (sent == Sent::kDestroyed) return false;
+    if (sent != Sent::kDelivered) {
       // A file that failed after the user had confirmed the cancel question still tells the
       // page the check's verdict.
       if (errorCode == 1 && abortRequested_ && !Gone()) ReportError(checkCode, reportText);
@@ -325,11 +357,7 @@ int UploadTransfer::Upload(uploadlist::UploadList& list, std::string& errorText,
   // A page script may call Upload again from a pump inside this run; the client handle cannot
   // carry two requests at once.
   if (running_) return 0;
-  running_ = true;
-  struct Guard {
-    bool& flag;
-    ~Guard() { flag = false; }
-  } guard{running_};
+  RunGuard guard(*this);
 
   abortRequested_ = 0;
   if (!Connect()) return 0;
@@ -368,11 +396,7 @@ int UploadTransfer::Upload(uploadlist::UploadList& list, std::string& errorText,
 int UploadTransfer::UploadPerFile(uploadlist::UploadList& list, std::string& errorText,
                                   int& errorCode) {
   if (running_) return 0;
-  running_ = true;
-  struct Guard {
-    bool& flag;
-    ~Guard() { flag = false; }
-  } guard{running_};
+  RunGuard guard(*this);
 
   abortRequested_ = 0;
   std::string reportText;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,9 @@ namespace transfer {
 // the server connection is made by the first run and reused by later ones; a Server value
 // written after the first run is not seen. Everything runs on the UI thread; the run pumps the
 // control's messages between blocks of file data, during which the page may destroy the
-// control: the cancellation entry is read before and after each pump.
+// control: the cancellation entry is read before and after each pump, and should the panel
+// destroy this object inside the pump, the run unwinds without touching it (the list handed
+// to the run must outlive the run).
 class UploadTransfer : private IUploadBodyHooks {
  public:
   // How often, at most, the control's messages are pumped while file data streams out (the
@@ -101,7 +104,9 @@ class UploadTransfer : private IUploadBodyHooks {
     int* errorCode = nullptr;
     std::chrono::steady_clock::time_point lastPump;
   };
-  enum class Sent { kDelivered, kFailed };
+  enum class Sent { kDelivered, kFailed, kDestroyed };
+  // Marks a run as active for its scope; clears the mark unless the object died meanwhile.
+  class RunGuard;
 
   bool SendAll(uploadlist::UploadList& list, std::string& errorText, int& errorCode);
   bool SendEachFile(uploadlist::UploadList& list, std::string& errorText, int& errorCode,
@@ -123,7 +128,12 @@ class UploadTransfer : private IUploadBodyHooks {
   BodyStop AfterBlock(size_t file, uint32_t bytesRead, uint32_t fileSent) override;
 
   ITransferOwner& owner_;
-  HttpConnection connection_;
+  // Shared with the stack of a running request, so the client handle outlives this object when
+  // the object is destroyed from inside the request's pump.
+  std::shared_ptr<HttpConnection> connection_;
+  // Set to false by the destructor; a running request holds a copy to learn that it must not
+  // touch this object any more.
+  std::shared_ptr<bool> alive_;
   ConnectionOptions options_;
   ServerAddress address_;
   bool connected_ = false;

@@ -38,8 +38,9 @@ bool UploadTransfer::Check(uploadlist::UploadList& list, std::string& errorText)
   UploadBody body(BuildSessionParts() + BuildPartHeader(nullptr, -1, false) + lines, {},
                   BuildClosing(), this);
   std::string reply;
+  const std::shared_ptr<HttpConnection> connection = connection_;
   const HttpOutcome outcome =
-      connection_.Post(ObjectUrl(owner_.Control().URICheck()), HeaderLines(), length, body,
+      connection->Post(ObjectUrl(owner_.Control().URICheck()), HeaderLines(), length, body,
                        /*followRedirects=*/variant_ == 2, &reply);
   switch (outcome.kind) {
     case HttpOutcome::Kind::kCannotOpen:

@@ -1,0 +1,177 @@
+#include "tests/transfer/CaptureServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+namespace transfertest {
+namespace {
+
+int ListenOnLoopback(int& port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  const int yes = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  socklen_t length = sizeof address;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(fd, 16) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  port = ntohs(address.sin_port);
+  return fd;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string Trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+}  // namespace
+
+int ClosedPort() {
+  int port = 0;
+  const int fd = ListenOnLoopback(port);
+  if (fd >= 0) ::close(fd);
+  return port;
+}
+
+CaptureServer::CaptureServer(Responder responder) : responder_(std::move(responder)) {
+  listenFd_ = ListenOnLoopback(port_);
+  if (listenFd_ < 0) std::abort();
+  acceptThread_ = std::thread([this] { AcceptLoop(); });
+}
+
+CaptureServer::~CaptureServer() {
+  stopping_ = true;
+  acceptThread_.join();
+  ::close(listenFd_);
+  std::vector<std::thread> workers;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (int fd : openFds_) ::shutdown(fd, SHUT_RDWR);
+    workers.swap(workers_);
+  }
+  for (auto& worker : workers) worker.join();
+}
+
+std::string CaptureServer::Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+std::vector<CapturedRequest> CaptureServer::Requests() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return requests_;
+}
+
+void CaptureServer::AcceptLoop() {
+  while (!stopping_) {
+    pollfd wait{listenFd_, POLLIN, 0};
+    if (::poll(&wait, 1, 50) <= 0) continue;
+    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    const int connection = ++connections_;
+    std::lock_guard<std::mutex> guard(lock_);
+    openFds_.push_back(fd);
+    workers_.emplace_back([this, fd, connection] { Serve(fd, connection); });
+  }
+}
+
+bool CaptureServer::ReadMore(int fd, std::string& buffer) {
+  char chunk[64 * 1024];
+  while (!stopping_) {
+    pollfd wait{fd, POLLIN, 0};
+    const int ready = ::poll(&wait, 1, 50);
+    if (ready < 0) return false;
+    if (ready == 0) continue;
+    const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+    if (got <= 0) return false;
+    buffer.append(chunk, static_cast<size_t>(got));
+    return true;
+  }
+  return false;
+}
+
+void CaptureServer::Serve(int fd, int connection) {
+  std::string buffer;
+  while (!stopping_) {
+    size_t headerEnd;
+    while ((headerEnd = buffer.find("\r\n\r\n")) == std::string::npos) {
+      if (!ReadMore(fd, buffer)) goto done;
+    }
+    {
+      CapturedRequest request;
+      request.connection = connection;
+      const std::string head = buffer.substr(0, headerEnd + 2);
+      buffer.erase(0, headerEnd + 4);
+      const auto lineEnd = head.find("\r\n");
+      request.requestLine = head.substr(0, lineEnd);
+      request.rawHeaders = head.substr(lineEnd + 2);
+      size_t pos = lineEnd + 2;
+      while (pos < head.size()) {
+        const auto end = head.find("\r\n", pos);
+        const std::string line = head.substr(pos, end - pos);
+        const auto colon = line.find(':');
+        if (colon != std::string::npos) {
+          request.headers[Lower(line.substr(0, colon))] = Trimmed(line.substr(colon + 1));
+        }
+        pos = end + 2;
+      }
+      if (request.headers.count("content-length")) {
+        request.contentLength = std::strtoull(request.headers["content-length"].c_str(), nullptr, 10);
+      }
+      const uint64_t closeAfter = closeAfter_.load();
+      bool dropped = false;
+      while (buffer.size() < request.contentLength) {
+        if (closeAfter > 0 && buffer.size() >= closeAfter) {
+          dropped = true;
+          break;
+        }
+        if (!ReadMore(fd, buffer)) break;
+      }
+      const size_t take = std::min<uint64_t>(buffer.size(), request.contentLength);
+      request.body = buffer.substr(0, take);
+      buffer.erase(0, take);
+      request.complete = request.body.size() == request.contentLength;
+      {
+        std::lock_guard<std::mutex> guard(lock_);
+        requests_.push_back(request);
+      }
+      if (!request.complete || dropped) break;
+
+      const ServerReply reply = responder_ ? responder_(request) : ServerReply{};
+      std::string answer = "HTTP/1.1 " + std::to_string(reply.status) + " Status\r\n" +
+                           "Content-Type: text/plain\r\nContent-Length: " +
+                           std::to_string(reply.body.size()) + "\r\n" +
+                           (reply.close ? "Connection: close\r\n" : "") + "\r\n" + reply.body;
+      size_t sent = 0;
+      while (sent < answer.size()) {
+        const ssize_t n = ::send(fd, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) goto done;
+        sent += static_cast<size_t>(n);
+      }
+      if (reply.close) break;
+    }
+  }
+done:
+  std::lock_guard<std::mutex> guard(lock_);
+  openFds_.erase(std::remove(openFds_.begin(), openFds_.end(), fd), openFds_.end());
+  ::close(fd);
+}
+
+}  // namespace transfertest

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace transfertest {
+
+// One HTTP request as it arrived on the wire.
+struct CapturedRequest {
+  std::string requestLine;                     // "POST /x HTTP/1.1"
+  std::map<std::string, std::string> headers;  // names lower-cased
+  std::string rawHeaders;                      // the header lines exactly as sent
+  std::string body;
+  uint64_t contentLength = 0;
+  bool complete = false;  // the whole announced body arrived
+  int connection = 0;     // which connection carried it (from 1)
+};
+
+struct ServerReply {
+  int status = 200;
+  std::string body = "OK\r\n";
+  bool close = false;  // close the connection after answering
+};
+
+// A raw HTTP/1.1 server on 127.0.0.1 (a free port) that records every request byte for byte and
+// answers with what the responder says. It keeps connections alive, so a client's connection
+// reuse shows in the connection numbers. With CloseAfterBodyBytes it drops a connection in the
+// middle of a body instead. It also serves as a forward proxy: the request line then carries
+// the absolute URL.
+class CaptureServer {
+ public:
+  using Responder = std::function<ServerReply(const CapturedRequest&)>;
+
+  explicit CaptureServer(Responder responder = {});
+  ~CaptureServer();
+  CaptureServer(const CaptureServer&) = delete;
+  CaptureServer& operator=(const CaptureServer&) = delete;
+
+  int Port() const { return port_; }
+  // "http://127.0.0.1:<port>/"
+  std::string Url() const;
+  std::vector<CapturedRequest> Requests() const;
+  int Connections() const { return connections_.load(); }
+  // Drops the connection without an answer once this many body bytes of a request have come.
+  void CloseAfterBodyBytes(uint64_t bytes) { closeAfter_ = bytes; }
+
+ private:
+  void AcceptLoop();
+  void Serve(int fd, int connection);
+  bool ReadMore(int fd, std::string& buffer);
+
+  Responder responder_;
+  int listenFd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::atomic<int> connections_{0};
+  std::atomic<uint64_t> closeAfter_{0};
+  std::thread acceptThread_;
+  mutable std::mutex lock_;
+  std::vector<CapturedRequest> requests_;
+  std::vector<std::thread> workers_;
+  std::vector<int> openFds_;
+};
+
+// A port on 127.0.0.1 that nothing listens on (bound, then closed again).
+int ClosedPort();
+
+}  // namespace transfertest

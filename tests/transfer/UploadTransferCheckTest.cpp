@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/transfer/TransferFixture.h"
+#include "uploadlist/UploadEntry.h"
+
+namespace transfertest {
+namespace {
+
+struct Box {
+  std::string text;
+  std::string caption;
+  unsigned style;
+  bool ownedByControl;
+};
+
+struct CheckCase {
+  const char* name;
+  int16_t controlType;
+  std::vector<std::string> files;
+  int status;
+  std::string reply;
+  int result;
+  int errorCode;
+  std::string errorText;
+  size_t requests;  // 1: the run stopped after the check; 2 or more: uploads followed
+  std::vector<std::string> remaining;
+  std::vector<Box> boxes;
+};
+
+std::vector<std::string> Names(uploadlist::UploadList& list) {
+  std::vector<std::string> names;
+  std::string key;
+  uploadlist::UploadEntry* entry = nullptr;
+  list.ResetIteration();
+  while (list.GetNext(key, entry)) names.push_back(entry->GetFileName());
+  return names;
+}
+
+const std::string kFormatError = "Formatfehler im Check-Reply:\r\n\r\n";
+const std::string kRefused = "Folgende Dateien können nicht hochgeladen werden:\r\n\r\n";
+const std::string kCheckFailed = "Fehler beim Check: ";
+
+TEST_F(TransferTest, CheckRepliesDecideWhatIsSent) {
+  const std::vector<std::string> ab = {"a.jpg", "b.jpg"};
+  const CheckCase cases[] = {
+      {"well-formed, trailing empty line", 0, ab, 200, "CHECK_RESULT 0;ok\r\n\r\n", 1, 0, "ok", 2,
+       ab, {}},
+      {"trailing unrecognised line", 0, ab, 200, "CHECK_RESULT 0;ok\r\nhello\r\n", 0, 0, "ok", 1, ab,
+       {{kFormatError + "CHECK_RESULT 0;ok\r\nhello\r\n", "Fehler!", 0x10010, true},
+        {kCheckFailed + "ok", "", 0, false}}},
+      {"unrecognised line forgiven by a later one", 0, ab, 200, "junk\r\n  SID=abc\r\n", 1, 0, "", 2,
+       ab, {}},
+      {"SID alone, standard control", 0, ab, 302, "SID=abc", 1, 0, "", 2, ab, {}},
+      {"SID alone, single image control", 1, {"a.jpg"}, 200, "SID=abc\r\n", 0, 0, "", 1, {"a.jpg"},
+       {{kFormatError + "SID=abc\r\n", "Fehler!", 0x10010, true}}},
+      {"SI in the single image control", 1, {"a.jpg"}, 200, "SI=abc\r\nVERSION=1.0\r\n", 1, 0, "", 2,
+       {"a.jpg"}, {}},
+      {"empty reply", 0, ab, 200, "\r\n  \r\n", 0, 0, "", 1, ab,
+       {{kFormatError, "Fehler!", 0x10010, true}}},
+      {"one refusal removes every unconfirmed file", 0, ab, 200,
+       "CHECK_FILE_RESULT a.jpg;5;zu groß\r\n", 1, 0, "", 1, {},
+       {{kRefused + "a.jpg: zu groß\r\n", "Fehler!", 0x10040, true}}},
+      {"refusal of one, acceptance of the other", 0, ab, 200,
+       "CHECK_FILE_RESULT a.jpg;5;zu groß\r\nCHECK_FILE_RESULT b.jpg;0;ok\r\nCHECK_RESULT 0;weiter\r\n",
+       1, 0, "weiter", 2, {"b.jpg"},
+       {{kRefused + "a.jpg: zu groß\r\n", "Fehler!", 0x10040, true}}},
+      {"batch verdict alone removes nothing", 0, ab, 200, "CHECK_RESULT 0;ok\r\n", 1, 0, "ok", 2, ab,
+       {}},
+      {"batch code 2 stops before any upload", 0, ab, 200, "CHECK_RESULT 2;Speicher voll\r\n", 0, 0,
+       "Speicher voll", 1, ab, {}},
+      {"batch code 2 after a file verdict empties the text", 0, ab, 200,
+       "CHECK_FILE_RESULT b.jpg;0;ok\r\nCHECK_RESULT 2;Speicher voll\r\n", 0, 0, "", 1, ab, {}},
+      {"status 404", 0, ab, 404, "CHECK_RESULT 0;ok\r\n", 0, 0, "(Status=404)", 1, ab,
+       {{kCheckFailed + "(Status=404)", "", 0, false}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs.ClearBoxes();
+    owner.control.controlType = c.controlType;
+    owner.control.refreshEvents.clear();
+    CaptureServer server([&c](const CapturedRequest& request) -> ServerReply {
+      if (request.requestLine.find("URI_Check") != std::string::npos) return {c.status, c.reply};
+      return {};
+    });
+    owner.control.server = server.Url();
+    const std::string dir = testsupport::MakeTempFolder("check");
+    std::vector<std::string> paths;
+    for (const auto& file : c.files) {
+      MakeFile(dir + "/" + file, Pattern(100));
+      paths.push_back(dir + "/" + file);
+    }
+    auto list = MakeList(paths);
+    errorText.clear();
+    errorCode = 0;
+    transfer.reset();
+
+    EXPECT_EQ(Run(*list), c.result);
+    EXPECT_EQ(errorCode, c.errorCode);
+    EXPECT_EQ(errorText, c.errorText);
+    EXPECT_EQ(server.Requests().size(), c.requests);
+    EXPECT_EQ(Names(*list), c.remaining);
+    const auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), c.boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      EXPECT_EQ(boxes[i].text, c.boxes[i].text) << i;
+      EXPECT_EQ(boxes[i].caption, c.boxes[i].caption) << i;
+      EXPECT_EQ(boxes[i].style, c.boxes[i].style) << i;
+      EXPECT_EQ(boxes[i].owner, c.boxes[i].ownedByControl ? owner.control.Window() : 0) << i;
+    }
+  }
+}
+
+TEST_F(TransferTest, VerdictsLandOnTheListAndItsEntries) {
+  CaptureServer server([](const CapturedRequest&) -> ServerReply {
+    return {200,
+            "SID=x\r\nCHECK_FILE_RESULT b.jpg;0;gut\r\nCHECK_FILE_RESULT photo.jpg;7;kaputt\r\n"
+            "CHECK_RESULT 1;teilweise\r\n"};
+  });
+  owner.control.server = server.Url();
+  MakeFile(folder + "/b.jpg", "b");
+  MakeFile(folder + "/c.jpg", "c");
+  auto list = MakeList({folder + "/b.jpg", folder + "/c.jpg"});
+  MakeTransfer();
+  ASSERT_TRUE(transfer->Connect());
+
+  EXPECT_TRUE(transfer->Check(*list, errorText));
+  EXPECT_EQ(errorText, "teilweise");
+  int32_t code = 0;
+  std::string text;
+  list->GetBatchCheckResult(code, text);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(text, "teilweise");
+  list->GetLastFileCheckResult(code, text);
+  EXPECT_EQ(code, 7);
+  EXPECT_EQ(text, "kaputt");
+  EXPECT_EQ(list->GetFileErrorRecords(), "7:photo.jpg:kaputt||");
+  // c.jpg was never confirmed and leaves with the refused file; b.jpg stays with its verdict.
+  EXPECT_EQ(Names(*list), std::vector<std::string>{"b.jpg"});
+  const auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, kRefused + "photo.jpg: kaputt\r\n");
+}
+
+TEST_F(TransferTest, EightRefusalsShowSevenNamesAndAnEllipsis) {
+  std::string reply;
+  std::vector<std::string> paths;
+  for (int i = 1; i <= 8; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".jpg";
+    reply += "CHECK_FILE_RESULT " + name + ";3;nein\r\n";
+    MakeFile(folder + "/" + name, "x");
+    paths.push_back(folder + "/" + name);
+  }
+  CaptureServer server([&reply](const CapturedRequest&) -> ServerReply { return {200, reply}; });
+  owner.control.server = server.Url();
+  auto list = MakeList(paths);
+
+  EXPECT_EQ(Run(*list), 1);
+  EXPECT_EQ(list->GetCount(), 0u);
+  const auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  std::string expected = kRefused;
+  for (int i = 1; i <= 7; ++i) expected += "f" + std::to_string(i) + ".jpg: nein\r\n";
+  EXPECT_EQ(boxes[0].text, expected + "...");
+}
+
+TEST_F(TransferTest, DropZoneReportsTheCheckVerdictToThePage) {
+  struct {
+    const char* name;
+    std::string reply;
+    int result, errorCode;
+    int16_t refreshCode;
+    std::string refreshText;
+    size_t requests;
+    std::string boxCaption;
+  } const cases[] = {
+      {"all refused, batch code 1", "CHECK_FILE_RESULT a.jpg;4;voll\r\nCHECK_RESULT 1;teils\r\n", 1, 0,
+       1, "4:a.jpg:voll||", 1, "Fehler: nicht genügend Speicherplatz"},
+      {"all refused, batch code 0", "CHECK_FILE_RESULT a.jpg;4;voll\r\nCHECK_RESULT 0;ok\r\n", 1, 0, 0,
+       "", 1, "Fehler: nicht genügend Speicherplatz"},
+      {"batch code 3 stops", "CHECK_FILE_RESULT a.jpg;4;voll\r\nCHECK_RESULT 3;nein\r\n", 0, 0, 3,
+       "4:a.jpg:voll||", 1, "Fehler: nicht genügend Speicherplatz"},
+      {"batch code 1 with files left", "CHECK_FILE_RESULT a.jpg;0;ok\r\nCHECK_RESULT 1;teils\r\n", 1,
+       0, 1, "", 2, ""},
+      {"reply not well-formed", "CHECK_RESULT 0;ok\r\n<html>\r\n", 0, 3, -1, "", 1,
+       "Fehler: Cookies erforderlich"},
+  };
+  owner.control.controlType = 2;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs.ClearBoxes();
+    owner.control.refreshEvents.clear();
+    CaptureServer server([&c](const CapturedRequest& request) -> ServerReply {
+      if (request.requestLine.find("URI_Check") != std::string::npos) return {200, c.reply};
+      return {};
+    });
+    owner.control.server = server.Url();
+    const std::string dir = testsupport::MakeTempFolder("dropzone");
+    MakeFile(dir + "/a.jpg", "abc");
+    auto list = MakeList({dir + "/a.jpg"});
+    list->SetFileErrorRecords("stale||");
+    errorText.clear();
+    errorCode = 0;
+    transfer.reset();
+
+    EXPECT_EQ(Run(*list), c.result);
+    EXPECT_EQ(errorCode, c.errorCode);
+    EXPECT_EQ(server.Requests().size(), c.requests);
+    if (c.refreshCode < 0) {
+      EXPECT_TRUE(owner.control.refreshEvents.empty());
+    } else {
+      ASSERT_EQ(owner.control.refreshEvents.size(), 1u);
+      EXPECT_EQ(owner.control.refreshEvents[0].first, c.refreshCode);
+      EXPECT_EQ(owner.control.refreshEvents[0].second, c.refreshText);
+      EXPECT_EQ(owner.control.propRefresh, "error=" + std::to_string(c.refreshCode));
+      EXPECT_EQ(owner.control.propRefreshErrorMsg, "errorMsg=" + c.refreshText);
+    }
+    const auto boxes = Boxes();
+    if (c.boxCaption.empty()) {
+      EXPECT_TRUE(boxes.empty());
+    } else {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].caption, c.boxCaption);
+    }
+  }
+}
+
+TEST_F(TransferTest, RunWithoutCheckSendsAtOnce) {
+  CaptureServer server;
+  owner.control.server = server.Url();
+  owner.control.useCheck = 0;
+  MakeFile(folder + "/a.jpg", "abc");
+  auto list = MakeList({folder + "/a.jpg"});
+  EXPECT_EQ(Run(*list), 1);
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].requestLine, "POST /transfer/upload/380 HTTP/1.1");
+}
+
+}  // namespace
+}  // namespace transfertest

@@ -1,0 +1,340 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/transfer/NetworkFixtures.h"
+#include "tests/transfer/TransferFixture.h"
+
+namespace transfertest {
+namespace {
+
+ServerReply AcceptAll(const CapturedRequest& request) {
+  if (request.requestLine.find("URI_Check") != std::string::npos) return {200, "CHECK_RESULT 0;ok\r\n"};
+  return {};
+}
+
+size_t CompleteUploads(const CaptureServer& server) {
+  size_t count = 0;
+  for (const auto& request : server.Requests()) {
+    if (request.complete && request.requestLine.find("upload") != std::string::npos) ++count;
+  }
+  return count;
+}
+
+// Three files of 300 000 bytes in a fresh folder; answers their paths in list order.
+std::vector<std::string> ThreeFiles(const std::string& folder) {
+  std::vector<std::string> paths;
+  for (const char* name : {"1.bin", "2.bin", "3.bin"}) {
+    MakeFile(folder + "/" + name, Pattern(300000));
+    paths.push_back(folder + "/" + name);
+  }
+  return paths;
+}
+
+TEST_F(TransferTest, CancelDuringTheSecondOfThreeFiles) {
+  struct {
+    const char* name;
+    int16_t controlType;
+    bool closeWindow;  // the page went away instead of the user answering Yes
+    size_t completeUploads;
+    std::string question, caption;
+  } const cases[] = {
+      {"user, one request", 0, false, 0, "Wollen Sie den Upload-Vorgang wirklich abbrechen?", "Frage"},
+      {"user, request per file", 2, false, 1, "Wollen Sie den Upload Ihrer Fotos jetzt abbrechen?",
+       "Upload abbrechen?"},
+      {"window closed, one request", 0, true, 0, "", ""},
+      {"window closed, request per file", 2, true, 1, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CaptureServer server(AcceptAll);
+    owner.Reset();
+    owner.control.server = server.Url();
+    owner.control.controlType = c.controlType;
+    owner.control.useCheck = 0;
+    dialogs.ClearBoxes();
+    const auto paths = ThreeFiles(testsupport::MakeTempFolder("cancel"));
+    auto list = MakeList(paths);
+    errorText.clear();
+    errorCode = 0;
+    MakeTransfer();
+    bool acted = false;
+    owner.control.onPump = [&] {
+      if (acted || owner.files.size() != 2) return;
+      acted = true;
+      if (c.closeWindow) {
+        owner.control.CloseWindow();
+      } else {
+        dialogs.QueueAnswer("yes");
+        EXPECT_TRUE(transfer->AskCancel());
+      }
+    };
+
+    EXPECT_EQ(Run(*list), 0);
+    EXPECT_EQ(errorCode, 1);
+    // The page leaving keeps the error text; the user's cancel names the file.
+    EXPECT_EQ(errorText, c.closeWindow ? "" : paths[1]);
+    EXPECT_EQ(owner.files.size(), 2u);  // the third file was never started
+    EXPECT_EQ(CompleteUploads(server), c.completeUploads);
+    const auto boxes = Boxes();
+    if (c.closeWindow) {
+      EXPECT_TRUE(boxes.empty());
+      EXPECT_TRUE(owner.control.refreshEvents.empty());
+    } else {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, c.question);
+      EXPECT_EQ(boxes[0].caption, c.caption);
+      EXPECT_EQ(boxes[0].style, 0x24u);
+      EXPECT_EQ(boxes[0].owner, owner.control.Window());
+      // Per-file requests still tell the page the check's verdict after a confirmed cancel.
+      EXPECT_EQ(owner.control.refreshEvents.size(), c.controlType == 2 ? 1u : 0u);
+    }
+    transfer.reset();
+  }
+}
+
+TEST_F(TransferTest, AnsweringNoKeepsTheUploadRunning) {
+  CaptureServer server(AcceptAll);
+  owner.control.server = server.Url();
+  owner.control.useCheck = 0;
+  auto list = MakeList(ThreeFiles(folder));
+  MakeTransfer();
+  bool asked = false;
+  owner.control.onPump = [&] {
+    if (asked || owner.files.size() != 2) return;
+    asked = true;
+    dialogs.QueueAnswer("no");
+    EXPECT_FALSE(transfer->AskCancel());
+  };
+  EXPECT_EQ(Run(*list), 1);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(CompleteUploads(server), 1u);
+  EXPECT_EQ(server.Requests().back().body.size(), server.Requests().back().contentLength);
+}
+
+TEST_F(TransferTest, ServerClosingMidBodyFailsTheFileBeingSent) {
+  for (int useCheck : {0, 1}) {
+    SCOPED_TRACE(useCheck);
+    CaptureServer server(AcceptAll);
+    server.CloseAfterBodyBytes(64 * 1024);
+    owner.control.server = server.Url();
+    owner.control.useCheck = useCheck;
+    const std::string dir = testsupport::MakeTempFolder("midbody");
+    MakeFile(dir + "/big.bin", Pattern(16 * 1024 * 1024));
+    auto list = MakeList({dir + "/big.bin"});
+    errorText.clear();
+    errorCode = 0;
+    transfer.reset();
+
+    EXPECT_EQ(Run(*list), 0);
+    EXPECT_EQ(errorCode, 1);
+    EXPECT_EQ(errorText, dir + "/big.bin");
+    EXPECT_EQ(CompleteUploads(server), 0u);
+    // With the check in use the server is asked again for its view after the failure.
+    size_t checks = 0;
+    for (const auto& request : server.Requests()) {
+      if (request.requestLine.find("URI_Check") != std::string::npos) ++checks;
+    }
+    EXPECT_EQ(checks, useCheck ? 2u : 0u);
+    EXPECT_TRUE(Boxes().empty());
+  }
+}
+
+TEST_F(TransferTest, ServerErrorStatusStillCountsAsDelivered) {
+  for (int16_t controlType : {0, 2}) {
+    SCOPED_TRACE(controlType);
+    CaptureServer server([](const CapturedRequest& request) -> ServerReply {
+      if (request.requestLine.find("URI_Check") != std::string::npos) return {200, "CHECK_RESULT 0;ok\r\n"};
+      return {500, "error=42\r\n", true};
+    });
+    owner.control.server = server.Url();
+    owner.control.controlType = controlType;
+    owner.Reset();
+    const std::string dir = testsupport::MakeTempFolder("status500");
+    MakeFile(dir + "/a.bin", "a");
+    MakeFile(dir + "/b.bin", "b");
+    auto list = MakeList({dir + "/a.bin", dir + "/b.bin"});
+    transfer.reset();
+
+    EXPECT_EQ(Run(*list), 1);
+    EXPECT_EQ(errorCode, 0);
+    ASSERT_EQ(owner.control.refreshEvents.size(), 1u);
+    EXPECT_EQ(owner.control.refreshEvents[0], std::make_pair(int16_t{0}, std::string()));
+    EXPECT_EQ(CompleteUploads(server), controlType == 2 ? 2u : 1u);
+  }
+}
+
+TEST_F(TransferTest, PlatformFailuresBecomeErrorTexts) {
+  const TestCertificate certificate = MakeTestCertificate(folder);
+  ASSERT_TRUE(certificate.ok) << "openssl could not make a certificate";
+  NxDomainResolver resolver(certificate);
+  options.dohUrl = resolver.Url();
+  options.caFile = certificate.certFile;
+  const std::string unresolved = "Der Servername oder die Serveradresse konnte nicht aufgelöst werden.";
+  const std::string refused = "Es konnte keine Verbindung mit dem Server hergestellt werden.";
+  const std::string closedServer = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
+  struct {
+    const char* name;
+    std::string server;
+    int16_t controlType;
+    int32_t useCheck;
+    std::string errorText;
+    std::string box;  // the text of the one box shown, if any
+    std::string boxCaption;
+  } const cases[] = {
+      // A host name that does not resolve: no box in either variant (error 12007).
+      {"unresolved, one request", "http://upload.invalid:8080/", 0, 0, unresolved, "", ""},
+      {"unresolved, request per file", "http://upload.invalid:8080/", 2, 0, unresolved, "", ""},
+      // The check shows the platform's message itself.
+      {"unresolved, check", "http://upload.invalid:8080/", 0, 1, "", unresolved, "Upload"},
+      {"refused, one request", closedServer, 0, 0, refused, "", ""},
+      {"refused, request per file", closedServer, 2, 0, refused, refused, "Fehler!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs.ClearBoxes();
+    owner.control.server = c.server;
+    owner.control.controlType = c.controlType;
+    owner.control.useCheck = c.useCheck;
+    owner.control.refreshEvents.clear();
+    const std::string dir = testsupport::MakeTempFolder("platform");
+    MakeFile(dir + "/a.bin", "a");
+    auto list = MakeList({dir + "/a.bin"});
+    errorText.clear();
+    errorCode = 0;
+    transfer.reset();
+
+    EXPECT_EQ(Run(*list), 0);
+    EXPECT_EQ(errorCode, c.useCheck && c.controlType == 2 ? 3 : 0);
+    EXPECT_EQ(errorText, c.errorText);
+    EXPECT_TRUE(owner.control.refreshEvents.empty());
+    const auto boxes = Boxes();
+    if (c.box.empty()) {
+      EXPECT_TRUE(boxes.empty());
+    } else {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, c.box);
+      EXPECT_EQ(boxes[0].caption, c.boxCaption);
+    }
+  }
+  EXPECT_GT(resolver.Queries(), 0);  // names were asked of the loopback resolver only
+}
+
+TEST_F(TransferTest, NoConnectionForAnUnusableServerText) {
+  owner.control.server = "http://user@evil.example:80/";
+  MakeFile(folder + "/a.bin", "a");
+  auto list = MakeList({folder + "/a.bin"});
+  EXPECT_EQ(Run(*list), 0);
+  const auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text,
+            "Verbindung zum Server 'user@evil.example' konnte nicht hergestellt werden.");
+  EXPECT_EQ(boxes[0].owner, 0u);
+  EXPECT_FALSE(transfer->IsConnected());
+}
+
+TEST_F(TransferTest, FileMissingAtSendTimeEndsTheRunBeforeItsPart) {
+  CaptureServer server(AcceptAll);
+  owner.control.server = server.Url();
+  owner.control.useCheck = 0;
+  MakeFile(folder + "/a.bin", "aaa");
+  MakeFile(folder + "/b.bin", "bbb");
+  auto list = MakeList({folder + "/a.bin", folder + "/b.bin"});
+  std::filesystem::remove(folder + "/b.bin");
+
+  EXPECT_EQ(Run(*list), 0);
+  EXPECT_EQ(errorCode, 1);
+  EXPECT_EQ(errorText, folder + "/b.bin");
+  const auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text,
+            "Die Datei '" + folder + "/b.bin' konnte nicht geöffnet werden, vermutlich trägt sie "
+            "eine fehlerhafte Endung.\r\n\r\nDadurch wird der komplette Upload-Vorgang abgebrochen."
+            "\r\nBitte löschen Sie die Datei aus der Liste und versuchen Sie es erneut.");
+  EXPECT_EQ(boxes[0].caption, "");
+  EXPECT_EQ(boxes[0].owner, 0u);
+  EXPECT_EQ(CompleteUploads(server), 0u);
+}
+
+TEST_F(TransferTest, FileChangedAfterItWasChosenEndsTheRunWithAClearText) {
+  struct {
+    const char* name;
+    std::string bytesAtSend;
+  } const cases[] = {{"grown", Pattern(5000)}, {"shrunk", Pattern(10)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CaptureServer server(AcceptAll);
+    owner.control.server = server.Url();
+    owner.control.useCheck = 0;
+    dialogs.ClearBoxes();
+    const std::string dir = testsupport::MakeTempFolder("changed");
+    MakeFile(dir + "/a.bin", Pattern(3000));
+    MakeFile(dir + "/b.bin", Pattern(3000));
+    auto list = MakeList({dir + "/a.bin", dir + "/b.bin"});
+    MakeFile(dir + "/b.bin", c.bytesAtSend);
+    errorText.clear();
+    errorCode = 0;
+    transfer.reset();
+
+    EXPECT_EQ(Run(*list), 0);
+    EXPECT_EQ(errorCode, 0);
+    EXPECT_EQ(errorText, transfer::SizeChangedText(dir + "/b.bin", 3000, c.bytesAtSend.size()));
+    EXPECT_NE(errorText.find("Die Datei '" + dir + "/b.bin' wurde verändert"), std::string::npos);
+    EXPECT_EQ(CompleteUploads(server), 0u);
+    // The request was dropped before b.bin's part header went out.
+    const auto requests = server.Requests();
+    for (const auto& request : requests) {
+      EXPECT_EQ(request.body.find("b.bin"), std::string::npos);
+    }
+    EXPECT_TRUE(Boxes().empty());  // the control shows the text
+  }
+}
+
+TEST_F(TransferTest, ProxyFromTheEnvironmentCarriesTheRequest) {
+  CaptureServer proxy(AcceptAll);
+  ScopedEnvironment environment;
+  const std::string proxyUrl = "http://127.0.0.1:" + std::to_string(proxy.Port());
+  environment.Set("http_proxy", proxyUrl.c_str());
+  environment.Set("no_proxy", nullptr);
+  environment.Set("NO_PROXY", nullptr);
+  owner.control.server = "http://upload.invalid:8080/";
+  owner.control.useCheck = 1;
+  MakeFile(folder + "/a.bin", "abc");
+  auto list = MakeList({folder + "/a.bin"});
+
+  EXPECT_EQ(Run(*list), 1);
+  const auto requests = proxy.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].requestLine, "POST http://upload.invalid:8080/URI_Check HTTP/1.1");
+  EXPECT_EQ(requests[1].requestLine, "POST http://upload.invalid:8080/transfer/upload/380 HTTP/1.1");
+  EXPECT_EQ(requests[1].headers.at("host"), "upload.invalid:8080");
+  EXPECT_TRUE(requests[1].complete);
+}
+
+}  // namespace
+}  // namespace transfertest
+
+namespace transfertest {
+namespace {
+
+TEST_F(TransferTest, PanelDestroyedDuringThePumpUnwindsWithoutTouchingIt) {
+  CaptureServer server(AcceptAll);
+  owner.control.server = server.Url();
+  owner.control.useCheck = 0;
+  auto list = MakeList(ThreeFiles(folder));
+  MakeTransfer();
+  owner.control.onPump = [&] {
+    if (owner.files.size() != 2 || !transfer) return;
+    owner.control.CloseWindow();
+    transfer.reset();  // the page went away and took the panel and its transfer object along
+  };
+  transfer::UploadTransfer* running = transfer.get();
+  EXPECT_EQ(running->Upload(*list, errorText, errorCode), 0);
+  EXPECT_FALSE(transfer);
+  EXPECT_EQ(CompleteUploads(server), 0u);
+  EXPECT_TRUE(owner.control.refreshEvents.empty());
+}
+
+}  // namespace
+}  // namespace transfertest

@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/ProcessValues.h"
+#include "tests/transfer/TransferFixture.h"
+#include "transfer/MultipartFormat.h"
+#include "uploadlist/UploadEntry.h"
+
+namespace transfertest {
+namespace {
+
+const std::string kDelimiter = "--~~~~~~~~~~~~~~~~~~~~~~~~~~~13135263082950\r\n";
+const std::string kClosing = "--~~~~~~~~~~~~~~~~~~~~~~~~~~~13135263082950--\r\n";
+
+std::string SidPart(const std::string& sid) {
+  return kDelimiter + "Content-Disposition: form-data; name=\"sid\"\r\n\r\n" + sid + "\r\n";
+}
+
+std::string FilePart(const std::string& name, const std::string& fileName,
+                     const std::string& type, const std::string& bytes) {
+  return kDelimiter + "Content-Disposition: form-data; name=\"" + name + "\"; filename=\"" +
+         fileName + "\"\r\nContent-Type: " + type + "\r\n\r\n" + bytes + "\r\n";
+}
+
+std::string CheckPart(const std::string& name, const std::string& lines) {
+  return kDelimiter + "Content-Disposition: form-data; name=\"" + name +
+         "\"\r\nContent-Type: text/plain\r\n\r\n" + lines;
+}
+
+// Answers the check address with a plain "go on" and every upload with "OK".
+ServerReply AcceptAll(const CapturedRequest& request) {
+  if (request.requestLine.find("URI_Check") != std::string::npos) return {200, "CHECK_RESULT 0;ok\r\n"};
+  return {};
+}
+
+void ExpectWellFramed(const CapturedRequest& request, const std::string& target) {
+  EXPECT_EQ(request.requestLine, "POST " + target + " HTTP/1.1");
+  EXPECT_EQ(request.headers.at("content-type"),
+            "multipart/form-data; boundary=~~~~~~~~~~~~~~~~~~~~~~~~~~~13135263082950");
+  EXPECT_EQ(request.headers.at("accept"), "*/*");
+  EXPECT_EQ(request.headers.at("user-agent"), "QUENTO UploadControl Version 1.0");
+  EXPECT_EQ(request.headers.count("expect"), 0u);
+  EXPECT_TRUE(request.complete);
+  EXPECT_EQ(request.contentLength, request.body.size());
+}
+
+TEST_F(TransferTest, StandardControlSendsAllFilesInOneExactBody) {
+  CaptureServer server(AcceptAll);
+  owner.control.server = server.Url();
+  owner.control.useCheck = 0;
+  owner.control.sid = "ABCD";
+  MakeJpeg(folder + "/a.jpg");
+  MakeFile(folder + "/b.txt", "0123456789");
+  const std::string jpeg = testsupport::ReadFile(folder + "/a.jpg");
+  auto list = MakeList({folder + "/b.txt", folder + "/a.jpg"});
+
+  EXPECT_EQ(Run(*list), 1);
+  EXPECT_EQ(errorCode, 0);
+  EXPECT_EQ(errorText, "");
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  ExpectWellFramed(requests[0], "/transfer/upload/380");
+  const std::string expected =
+      kDelimiter + "Content-Disposition: form-data; name=\"sid\"\r\n\r\nABCD\r\n" +
+      kDelimiter + "Content-Disposition: form-data; name=\"f0\"; filename=\"a.jpg\"\r\n" +
+      "Content-Type: image/jpeg\r\n\r\n" + jpeg + "\r\n" +
+      kDelimiter + "Content-Disposition: form-data; name=\"f1\"; filename=\"b.txt\"\r\n" +
+      "Content-Type: application/octet-stream\r\n\r\n" + "0123456789" + "\r\n" +
+      "--~~~~~~~~~~~~~~~~~~~~~~~~~~~13135263082950--\r\n";
+  EXPECT_EQ(requests[0].body, expected);
+  // Delivered: PropRefresh and Refresh(0, "") reach the page.
+  EXPECT_EQ(owner.control.propRefresh, "error=0");
+  ASSERT_EQ(owner.control.refreshEvents.size(), 1u);
+  EXPECT_EQ(owner.control.refreshEvents[0], std::make_pair(int16_t{0}, std::string()));
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(TransferTest, CheckRequestPrecedesTheUploadOnTheSameConnection) {
+  CaptureServer server(AcceptAll);
+  owner.control.server = server.Url();
+  owner.control.sid = "S1";
+  MakeFile(folder + "/a.bin", Pattern(2048));
+  MakeFile(folder + "/b.bin", Pattern(10));
+  auto list = MakeList({folder + "/a.bin", folder + "/b.bin"});
+
+  EXPECT_EQ(Run(*list), 1);
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  ExpectWellFramed(requests[0], "/URI_Check");
+  EXPECT_EQ(requests[0].body, SidPart("S1") +
+                                  CheckPart("CHECK", "CHECK_FILE a.bin;2048;0\r\nCHECK_FILE b.bin;10;0\r\n") +
+                                  kClosing);
+  ExpectWellFramed(requests[1], "/transfer/upload/380");
+  EXPECT_EQ(requests[1].connection, requests[0].connection);
+
+  // A second run of the same object reuses the connection, and keeps the server it was made
+  // for even when the Server text changes in between.
+  CaptureServer other(AcceptAll);
+  owner.control.server = other.Url();
+  auto again = MakeList({folder + "/a.bin"});
+  EXPECT_EQ(Run(*again), 1);
+  EXPECT_EQ(server.Requests().size(), 4u);
+  EXPECT_EQ(server.Connections(), 1);
+  EXPECT_TRUE(other.Requests().empty());
+}
+
+TEST_F(TransferTest, SingleImageControlSendsSiAndMsgidParts) {
+  CaptureServer server(AcceptAll);
+  owner.control.server = server.Url();
+  owner.control.controlType = 1;
+  owner.control.sid = "not sent";
+  owner.control.si = "SI-77";
+  owner.control.msgId = "4711";
+  owner.control.uriUpload = "/single";
+  MakeFile(folder + "/one.dat", Pattern(3000));
+  auto list = MakeList({folder + "/one.dat"});
+
+  EXPECT_EQ(Run(*list), 1);
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  const std::string session =
+      kDelimiter + "Content-Disposition: form-data; name=\"si\"\r\n\r\nSI-77\r\n" + kDelimiter +
+      "Content-Disposition: form-data; name=\"msgid\"\r\n\r\n4711\r\n";
+  EXPECT_EQ(requests[0].body, session + CheckPart("CHECK", "CHECK_FILE one.dat;3000;0\r\n") + kClosing);
+  ExpectWellFramed(requests[1], "/single");
+  EXPECT_EQ(requests[1].body, session +
+                                  FilePart("f0", "one.dat", "application/octet-stream", Pattern(3000)) +
+                                  kClosing);
+}
+
+TEST_F(TransferTest, DropZoneSendsOneRequestPerFileWithBareNames) {
+  CaptureServer server(AcceptAll);
+  owner.control.server = server.Url();
+  owner.control.controlType = 2;
+  owner.control.recursiveUpload = 1;
+  owner.control.sid = "Z";
+  MakeFile(folder + "/B/x.bin", Pattern(1500));
+  MakeFile(folder + "/B/C/y.bin", Pattern(20, 'k'));
+  auto list = MakeList({folder + "/B"}, 2);
+  ASSERT_EQ(list->GetCount(), 2u);
+
+  EXPECT_EQ(Run(*list), 1);
+  EXPECT_EQ(errorCode, 0);
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  // The check names the files by their relative names; each upload by its bare name.
+  EXPECT_EQ(requests[0].body,
+            SidPart("Z") +
+                CheckPart("checkReply", "checkFile B\\C\\y.bin;20;0\r\ncheckFile B\\x.bin;1500;0\r\n") +
+                kClosing);
+  ExpectWellFramed(requests[1], "/transfer/upload/380");
+  EXPECT_EQ(requests[1].body, SidPart("Z") +
+                                  FilePart("uploadFile", "y.bin", "application/octet-stream",
+                                           Pattern(20, 'k')) +
+                                  kClosing);
+  ExpectWellFramed(requests[2], "/transfer/upload/380");
+  EXPECT_EQ(requests[2].body,
+            SidPart("Z") + FilePart("uploadFile", "x.bin", "application/octet-stream", Pattern(1500)) +
+                kClosing);
+  // The run ends by reporting the check's verdict (0, no records) to the page.
+  EXPECT_EQ(owner.control.propRefresh, "error=0");
+  EXPECT_EQ(owner.control.propRefreshErrorMsg, "errorMsg=");
+  ASSERT_EQ(owner.control.refreshEvents.size(), 1u);
+
+  // The progress box saw both files by display name, with the 1.25-fold batch range.
+  ASSERT_EQ(owner.files.size(), 2u);
+  EXPECT_EQ(owner.files[0].name, "B\\C\\y.bin");
+  EXPECT_EQ(owner.files[1].name, "B\\x.bin");
+  EXPECT_EQ(owner.files[1].position, 1);
+  EXPECT_EQ(owner.files[1].count, 2);
+  EXPECT_EQ(owner.totals[0], std::make_pair(uint32_t{1520 * 5 / 4}, uint32_t{20}));
+}
+
+TEST_F(TransferTest, RecursiveStandardControlSendsRelativeNames) {
+  CaptureServer server(AcceptAll);
+  owner.control.server = server.Url();
+  owner.control.useCheck = 0;
+  owner.control.recursiveUpload = 1;
+  owner.control.sid = "R";
+  MakeJpeg(folder + "/B/x.jpg");
+  MakeFile(folder + "/B/C/y.bin", "yy");
+  auto list = MakeList({folder + "/B"}, 2);
+
+  EXPECT_EQ(Run(*list), 1);
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].body,
+            SidPart("R") + FilePart("f0", "B\\C\\y.bin", "application/octet-stream", "yy") +
+                FilePart("f1", "B\\x.jpg", "image/jpeg", testsupport::ReadFile(folder + "/B/x.jpg")) +
+                kClosing);
+}
+
+TEST_F(TransferTest, FileNamesAreEscapedInPartHeaders) {
+  CaptureServer server(AcceptAll);
+  owner.control.server = server.Url();
+  owner.control.useCheck = 0;
+  owner.control.sid = "E";
+  const std::string evil = "q\"x\r\nContent-Type: evil.txt";
+  MakeFile(folder + "/" + evil, "hi");
+  auto list = MakeList({folder + "/" + evil});
+  ASSERT_EQ(list->GetCount(), 1u);
+
+  EXPECT_EQ(Run(*list), 1);
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].body,
+            SidPart("E") +
+                FilePart("f0", "q%22x%0D%0AContent-Type: evil.txt", "application/octet-stream", "hi") +
+                kClosing);
+  EXPECT_EQ(requests[0].contentLength, requests[0].body.size());
+}
+
+TEST_F(TransferTest, ConvertedEntryIsSentFromItsCopyUnderItsUploadName) {
+  CaptureServer server(AcceptAll);
+  owner.control.server = server.Url();
+  owner.control.sid = "C";
+  {
+    Magick::Image image(Magick::Geometry(64, 48), Magick::Color("blue"));
+    image.write(folder + "/photo.png");
+  }
+  auto list = std::make_unique<uploadlist::UploadList>();
+  list->SetDirectoryMode(3);
+  list->SetExtensionList("png", 2);
+  list->Add(owner.control.Window(), folder + "/photo.png", true);
+  std::string key;
+  uploadlist::UploadEntry* entry = nullptr;
+  list->ResetIteration();
+  ASSERT_TRUE(list->GetNext(key, entry));
+  ASSERT_EQ(entry->CreateConvertedCopy("32x24", 2, 0, 0), 1);
+  ASSERT_TRUE(entry->IsConverted());
+  const std::string copy = testsupport::ReadFile(entry->GetConvertedPath());
+  ASSERT_EQ(copy.size(), entry->GetConvertedSize());
+
+  EXPECT_EQ(Run(*list), 1);
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].body,
+            SidPart("C") +
+                CheckPart("CHECK", "CHECK_FILE photo.jpg;" + std::to_string(copy.size()) + ";0\r\n") +
+                kClosing);
+  EXPECT_EQ(requests[1].body, SidPart("C") + FilePart("f0", "photo.jpg", "image/jpeg", copy) + kClosing);
+  ASSERT_EQ(owner.files.size(), 1u);
+  EXPECT_EQ(owner.files[0].name, entry->GetConvertedPath());
+}
+
+TEST_F(TransferTest, FilesAreReadInBlocksOf1024WithProgressAfterEach) {
+  CaptureServer server(AcceptAll);
+  owner.control.server = server.Url();
+  owner.control.useCheck = 0;
+  MakeFile(folder + "/a.bin", Pattern(1024));
+  MakeFile(folder + "/b.bin", Pattern(2500, 'c'));
+  MakeFile(folder + "/c.bin", "");
+  auto list = MakeList({folder + "/a.bin", folder + "/b.bin", folder + "/c.bin"});
+  platform::SetBps(56600.0f);
+
+  EXPECT_EQ(Run(*list), 1);
+  // a.bin: 1024 then an empty read; b.bin: 1024, 1024, 452; c.bin: one empty read.
+  const uint32_t fileBytes[] = {1024, 1024, 1024, 2048, 2500, 0};
+  const uint32_t batchBar[] = {1024, 1024, 2048, 3072, 3524, 3524};
+  ASSERT_EQ(owner.progress.size(), std::size(fileBytes));
+  for (size_t i = 0; i < std::size(fileBytes); ++i) {
+    EXPECT_EQ(owner.progress[i].fileBytes, fileBytes[i]) << i;
+    EXPECT_EQ(owner.progress[i].batchBar, batchBar[i]) << i;
+  }
+  EXPECT_EQ(owner.progress.back().batchPercent, 100);
+  EXPECT_EQ(owner.progress.back().filePercent, -1);  // an empty file has no percentage
+  EXPECT_EQ(owner.remaining.size(), owner.progress.size());
+  ASSERT_EQ(owner.totals.size(), 3u);
+  EXPECT_EQ(owner.totals[1], std::make_pair(uint32_t{3524}, uint32_t{2500}));
+  ASSERT_EQ(owner.files.size(), 3u);
+  EXPECT_EQ(owner.files[1].name, folder + "/b.bin");
+  EXPECT_EQ(owner.files[1].batchTotal, 3524u);
+  EXPECT_EQ(owner.files[2].position, 2);
+  // The first block of every file is followed by a pump, so the panel shows each file.
+  EXPECT_GE(owner.control.pumps, 3);
+  EXPECT_EQ(server.Requests().at(0).body.size(), server.Requests().at(0).contentLength);
+}
+
+}  // namespace
+}  // namespace transfertest
