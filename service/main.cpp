@@ -1,8 +1,10 @@
 // upload-service: the reference upload service the control talks to by default.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "service/ServiceOptions.h"
@@ -49,6 +51,12 @@ int main(int argc, char** argv) {
   sigwait(&stopSignals, &signal);
   std::printf("upload-service stopping (signal %d)\n", signal);
   std::fflush(stdout);
+  // Stop waits for open connections; a second signal ends the process at once.
+  std::thread([stopSignals] {
+    int again = 0;
+    sigwait(&stopSignals, &again);
+    std::_Exit(1);
+  }).detach();
   server.Stop();
   return 0;
 }
