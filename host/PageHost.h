@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "control/ComInterfaces.h"
+#include "host/ModuleLoader.h"
+
+namespace host {
+
+// The page that holds one upload control: its window, the page parameters it loads into every
+// control it creates, and the event sink that hands the control's events on. UI thread only.
+class CPageHost : public control::IEventSink {
+ public:
+  using EventHandler =
+      std::function<void(const std::string& name, const std::vector<control::Variant>& args)>;
+
+  CPageHost(CModuleLoader& module, control::PropertyBag params, int width, int height);
+  ~CPageHost() override;
+
+  // Creates the control by its ProgID, loads the page parameters, connects the events and
+  // creates its window inside the page. Answers false with `error` set on failure; `note`
+  // carries a remark worth telling (a missing registration that was worked around).
+  bool CreateControl(std::string& note, std::string& error);
+  // Destroys the control (its window first; its user settings are written).
+  void DestroyControl();
+  // Destroys the control and creates a new one with the same parameters.
+  bool Recreate(std::string& note, std::string& error);
+
+  // The current control's dispatch interface; nullptr while there is none.
+  control::IDispatchObject* Dispatch();
+  QWidget& Window() { return *window_; }
+  void SetEventHandler(EventHandler handler) { handler_ = std::move(handler); }
+
+  void OnEvent(int32_t dispId, const std::string& name,
+               const std::vector<control::Variant>& args) override;
+
+ private:
+  CModuleLoader& module_;
+  control::PropertyBag params_;
+  std::unique_ptr<QWidget> window_;
+  control::IUploadControlObject* control_ = nullptr;
+  EventHandler handler_;
+};
+
+}  // namespace host
