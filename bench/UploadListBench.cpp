@@ -22,7 +22,7 @@ constexpr int kFolderEntries = 100000;
 size_t HeapInUse() { return mallinfo2().uordblks; }
 
 double CpuSeconds() {
-  timespec now {};
+  timespec now{};
   ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }

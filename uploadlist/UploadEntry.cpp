@@ -164,7 +164,8 @@ int UploadEntry::CreateConvertedCopy(const std::string& sizeSpec, int sizeType, 
     const std::string stem = dot == std::string::npos ? first : first.substr(0, dot);
     const std::string tail = dot == std::string::npos ? std::string() : first.substr(dot);
     for (unsigned long n = 1;; ++n) {
-      std::string candidate = stem + "_" + std::to_string(n) + tail;
+      std::string candidate = stem;
+      candidate.append("_").append(std::to_string(n)).append(tail);
       if (!PathTaken(candidate)) {
         convertedPath_ = std::move(candidate);
         break;

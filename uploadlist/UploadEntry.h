@@ -27,8 +27,8 @@ class UploadEntry {
   // Always 0; sent as the last value of each check line.
   virtual int GetKind() const;
   // Binds the entry afresh to `path`: forgets any earlier verdict, converted copy and image answer.
-  virtual void Init(const std::string& path, const std::string& relativeName,
-                    int16_t directoryMode, bool convertible, int16_t controlType);
+  virtual void Init(const std::string& path, const std::string& relativeName, int16_t directoryMode,
+                    bool convertible, int16_t controlType);
   // The entry's key in the list: path (mode 1), relativeName (2), fileName (3), else empty.
   virtual std::string GetDisplayName() const;
   virtual void SetDirectoryMode(int16_t directoryMode);

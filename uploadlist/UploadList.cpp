@@ -48,8 +48,8 @@ bool UploadList::ShowRefusedNotice(platform::WindowHandle parent) {
     }
     text += ".";
   } else if (!extensions_.RawText(ExtensionLists::kDeny).empty()) {
-    text = resources::LoadString(217) + extensions_.GetExtensionListText(ExtensionLists::kDeny) +
-           ".";
+    text =
+        resources::LoadString(217) + extensions_.GetExtensionListText(ExtensionLists::kDeny) + ".";
   }
   const std::string names = ShortenNameList(refusedNames_);
   if (controlType_ != 2) {

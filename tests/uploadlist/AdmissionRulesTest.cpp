@@ -1,11 +1,10 @@
-#include "uploadlist/AdmissionRules.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/ProcessValues.h"
 #include "resources/StringTable.h"
 #include "tests/support/FakeControl.h"
 #include "tests/uploadlist/UploadListFixture.h"
+#include "uploadlist/AdmissionRules.h"
 #include "uploadlist/ExtensionLists.h"
 #include "uploadlist/UploadList.h"
 
@@ -94,10 +93,7 @@ struct ListTextCase {
 
 TEST(AdmissionRulesTest, ExtensionListTextKeepsEmptyPieces) {
   const ListTextCase cases[] = {
-      {"jpg,,gif", "jpg, , gif"},
-      {"jpg,", "jpg, "},
-      {" JPG , Gif ", "jpg, gif"},
-      {"", ""},
+      {"jpg,,gif", "jpg, , gif"}, {"jpg,", "jpg, "}, {" JPG , Gif ", "jpg, gif"}, {"", ""},
       {"Tiff", "tiff"},
   };
   for (const auto& c : cases) {
@@ -229,20 +225,64 @@ struct BatchDialogCase {
 
 TEST_F(BatchSizeTest, SizeDialog) {
   const BatchDialogCase cases[] = {
-      {"upload without the refused", {600, 500, 300}, 2, 1000, 0, "Hochladen", true, true, "12",
-       true, 2},
-      {"cancel keeps the list for the caller", {600, 500, 300}, 2, 1000, 0, nullptr, true, true,
-       "12", false, 3},
-      {"korvo user reads 50", {600, 500, 300}, 2, 1000, 1, "Abbrechen", true, true, "50", false,
+      {"upload without the refused",
+       {600, 500, 300},
+       2,
+       1000,
+       0,
+       "Hochladen",
+       true,
+       true,
+       "12",
+       true,
+       2},
+      {"cancel keeps the list for the caller",
+       {600, 500, 300},
+       2,
+       1000,
+       0,
+       nullptr,
+       true,
+       true,
+       "12",
+       false,
        3},
-      {"everything refused disables upload", {600, 700}, 2, 100, 0, "Hochladen", true, false,
-       "12", false, 2},
+      {"korvo user reads 50", {600, 500, 300}, 2, 1000, 1, "Abbrechen", true, true, "50", false, 3},
+      {"everything refused disables upload",
+       {600, 700},
+       2,
+       100,
+       0,
+       "Hochladen",
+       true,
+       false,
+       "12",
+       false,
+       2},
       {"nothing refused", {600, 300}, 2, 1000, 0, nullptr, false, false, "", true, 2},
       {"no limit", {600, 500}, 2, 0, 0, nullptr, false, false, "", true, 2},
-      {"standard control has no batch rule", {600, 500}, 0, 100, 0, nullptr, false, false, "",
-       true, 2},
-      {"single-image control has no batch rule", {600}, 1, 100, 0, nullptr, false, false, "",
-       true, 1},
+      {"standard control has no batch rule",
+       {600, 500},
+       0,
+       100,
+       0,
+       nullptr,
+       false,
+       false,
+       "",
+       true,
+       2},
+      {"single-image control has no batch rule",
+       {600},
+       1,
+       100,
+       0,
+       nullptr,
+       false,
+       false,
+       "",
+       true,
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

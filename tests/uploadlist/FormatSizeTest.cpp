@@ -1,6 +1,6 @@
-#include "uploadlist/FormatSize.h"
-
 #include <gtest/gtest.h>
+
+#include "uploadlist/FormatSize.h"
 
 namespace {
 

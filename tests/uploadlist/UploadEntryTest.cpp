@@ -1,10 +1,9 @@
-#include "uploadlist/UploadEntry.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "tests/uploadlist/UploadListFixture.h"
+#include "uploadlist/UploadEntry.h"
 
 namespace {
 
@@ -37,8 +36,8 @@ TEST(UploadEntryTest, DerivedNames) {
        "README.converted.", "README.converted_small."},
       {"/A/.profile", "/A/.profile", false, "/A", ".profile", "", "profile", ".profile",
        "/A/.profile", ".converted.profile", ".converted_small.profile"},
-      {"/A/B/C/y.tar.gz", "B\\C\\y.tar.gz", false, "/A/B/C", "y.tar.gz", "y.tar", "gz",
-       "y.tar.gz", "B\\C\\y.tar.gz", "y.tar.converted.gz", "y.tar.converted_small.gz"},
+      {"/A/B/C/y.tar.gz", "B\\C\\y.tar.gz", false, "/A/B/C", "y.tar.gz", "y.tar", "gz", "y.tar.gz",
+       "B\\C\\y.tar.gz", "y.tar.converted.gz", "y.tar.converted_small.gz"},
       {"/A/B/x.bmp", "B\\x.bmp", true, "/A/B", "x.bmp", "x", "jpg", "x.jpg", "B\\x.jpg",
        "x.converted.jpg", "x.converted_small.jpg"},
       // A dot in a folder name neither cuts the folder nor loses the converted name.

@@ -1,11 +1,10 @@
 #pragma once
 
+#include <Magick++.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <Magick++.h>
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>

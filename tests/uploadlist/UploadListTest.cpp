@@ -1,13 +1,12 @@
-#include "uploadlist/UploadList.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "resources/StringTable.h"
 #include "tests/support/FakeControl.h"
-#include "uploadlist/AdmissionRules.h"
 #include "tests/uploadlist/UploadListFixture.h"
+#include "uploadlist/AdmissionRules.h"
+#include "uploadlist/UploadList.h"
 
 namespace {
 
@@ -308,15 +307,26 @@ TEST_F(ListTest, RefusedNotice) {
   const std::string denyText =
       "Sie dürfen in diesen Ordner keine Dateien\r\nmit den folgenden Endungen hochladen:\r\n\r\n";
   const RefusedNoticeCase cases[] = {
-      {"allow list", "JPG, Gif", "", "", 0, {"a.jpg", "b.GIF", "c.jpeg"}, {"a.jpg", "b.GIF"},
+      {"allow list",
+       "JPG, Gif",
+       "",
+       "",
+       0,
+       {"a.jpg", "b.GIF", "c.jpeg"},
+       {"a.jpg", "b.GIF"},
        "jpg, gif."},
       {"allow and convert", "jpg", "", "bmp", 0, {"a.bmp", "c.png"}, {"a.bmp"}, "jpg, bmp."},
       {"deny list", "", "exe", "", 0, {"a.exe", "b.png"}, {"b.png"}, "exe."},
-      {"deny list decides alone", "jpg", "exe", "", 0, {"a.png", "b.exe"}, {"a.png"},
-       "jpg."},
+      {"deny list decides alone", "jpg", "exe", "", 0, {"a.png", "b.exe"}, {"a.png"}, "jpg."},
       {"drop zone refuses silently", "jpg", "", "", 2, {"a.png"}, {}, nullptr},
-      {"nothing refused", "jpg", "", "", 0, {"a.jpg", "README", ".profile"},
-       {".profile", "README", "a.jpg"}, nullptr},
+      {"nothing refused",
+       "jpg",
+       "",
+       "",
+       0,
+       {"a.jpg", "README", ".profile"},
+       {".profile", "README", "a.jpg"},
+       nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -333,9 +343,8 @@ TEST_F(ListTest, RefusedNotice) {
     for (const char* file : c.files) {
       MakeFile(dir + "/" + file, 1);
       list.Add(kOwner, dir + "/" + file, true);
-      if (std::find_if(c.admitted.begin(), c.admitted.end(), [&](const char* a) {
-            return std::string(a) == file;
-          }) == c.admitted.end()) {
+      if (std::find_if(c.admitted.begin(), c.admitted.end(),
+                       [&](const char* a) { return std::string(a) == file; }) == c.admitted.end()) {
         refusedNames += dir + "/" + file + "\r\n";
       }
     }
