@@ -11,11 +11,11 @@ struct ServiceOptions {
   int port = 12430;  // 0 picks a free port (tests)
   std::string bind = "127.0.0.1";
   std::string root = "./uploads";
-  std::uint64_t quota = 0;  // bytes per session folder; 0 means unlimited
+  std::uint64_t quota = 0;                    // bytes per session folder; 0 means unlimited
   std::vector<std::string> deniedExtensions;  // lower case, without the dot
   std::string tlsCert;
   std::string tlsKey;
-  std::string skins;  // folder served read-only at /skins/; empty serves nothing
+  std::string skins;                    // folder served read-only at /skins/; empty serves nothing
   std::string checkPath = "URI_Check";  // any request path ending in it is a check
   // How long an idle kept-alive connection is held open. Stop waits for idle connections, so
   // a test that keeps its client open past Stop wants this short.

@@ -159,8 +159,8 @@ void UploadService::Impl::Configure() {
   });
 
   server->Get("/stats", [this](const httplib::Request&, httplib::Response& res) {
-    res.set_content("connections=" + std::to_string(connections.load()) + "\naccepted=" +
-                        std::to_string(accepted.load()) + "\n",
+    res.set_content("connections=" + std::to_string(connections.load()) +
+                        "\naccepted=" + std::to_string(accepted.load()) + "\n",
                     kTextType);
   });
   server->Get("/skins/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
@@ -318,8 +318,8 @@ void UploadService::Impl::HandleUpload(const httplib::Request& req, httplib::Res
   bool anyRefused = false;
   for (const auto& result : results) {
     anyRefused = anyRefused || result.verdict.code != kVerdictOk;
-    reply += "UPLOAD_FILE_RESULT " + result.name + ";" + std::to_string(result.verdict.code) +
-             ";" + result.verdict.text + "\r\n";
+    reply += "UPLOAD_FILE_RESULT " + result.name + ";" + std::to_string(result.verdict.code) + ";" +
+             result.verdict.text + "\r\n";
   }
   reply += anyRefused ? "UPLOAD_RESULT 1;Nicht alle Dateien wurden gespeichert.\r\n"
                       : "UPLOAD_RESULT 0;OK\r\n";
@@ -372,8 +372,8 @@ bool UploadService::Start(std::string& error) {
   }
   if (!d.store.Prepare(error)) return false;
   if (!d.options.tlsCert.empty()) {
-    d.server = std::make_unique<httplib::SSLServer>(d.options.tlsCert.c_str(),
-                                                    d.options.tlsKey.c_str());
+    d.server =
+        std::make_unique<httplib::SSLServer>(d.options.tlsCert.c_str(), d.options.tlsKey.c_str());
   } else {
     d.server = std::make_unique<httplib::Server>();
   }

@@ -78,15 +78,14 @@ std::string SessionFolderName(const std::string& sessionId) {
 
 bool SplitRelativeName(const std::string& name, std::vector<std::string>& levels) {
   levels.clear();
-  if (name.empty() || name.find('\0') != std::string::npos ||
-      name.find('/') != std::string::npos) {
+  if (name.empty() || name.find('\0') != std::string::npos || name.find('/') != std::string::npos) {
     return false;
   }
   std::size_t start = 0;
   while (true) {
     const std::size_t sep = name.find('\\', start);
-    std::string level = name.substr(start, sep == std::string::npos ? std::string::npos
-                                                                    : sep - start);
+    std::string level =
+        name.substr(start, sep == std::string::npos ? std::string::npos : sep - start);
     if (level.empty() || level == "." || level == ".." || level.size() > 255) return false;
     levels.push_back(std::move(level));
     if (sep == std::string::npos) break;
@@ -267,8 +266,8 @@ std::uint64_t UploadStore::UsageLocked(const std::string& folder) {
   return total;
 }
 
-Verdict UploadStore::Judge(const std::string& session, const std::string& name,
-                           std::uint64_t size, std::uint64_t& pending) {
+Verdict UploadStore::Judge(const std::string& session, const std::string& name, std::uint64_t size,
+                           std::uint64_t& pending) {
   std::vector<std::string> levels;
   if (!SplitRelativeName(name, levels)) return MakeVerdict(kVerdictBadName);
   if (IsDenied(levels)) return MakeVerdict(kVerdictDeniedType);
@@ -279,8 +278,7 @@ Verdict UploadStore::Judge(const std::string& session, const std::string& name,
     // A file that replaces one of the same name frees that one's space.
     const std::uint64_t replaced = std::min(used, ExistingSize(FinalPath(session, name)));
     const std::uint64_t committed = used - replaced;
-    if (committed > quota_ || pending > quota_ - committed ||
-        size > quota_ - committed - pending) {
+    if (committed > quota_ || pending > quota_ - committed || size > quota_ - committed - pending) {
       return MakeVerdict(kVerdictNoSpace);
     }
   }
@@ -307,9 +305,8 @@ std::unique_ptr<IncomingFile> UploadStore::Begin(const std::string& session,
     const std::uint64_t committed = used - std::min(used, ExistingSize(finalPath));
     limit = committed >= quota_ ? 0 : quota_ - committed;
   }
-  const fs::path tempPath =
-      IncomingFolder() / (std::to_string(::getpid()) + "-" + std::to_string(++tempCounter) +
-                          ".part");
+  const fs::path tempPath = IncomingFolder() / (std::to_string(::getpid()) + "-" +
+                                                std::to_string(++tempCounter) + ".part");
   const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
     verdict = MakeVerdict(kVerdictWriteFailed);

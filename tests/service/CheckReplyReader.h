@@ -48,7 +48,8 @@ inline ControlView ReadAsControl(const std::string& reply, int controlType) {
     line.erase(0, first);
     any = true;
     const std::string keyword = line.substr(0, line.find(' '));
-    const std::string rest = line.find(' ') == std::string::npos ? "" : line.substr(line.find(' ') + 1);
+    const std::string rest =
+        line.find(' ') == std::string::npos ? "" : line.substr(line.find(' ') + 1);
     bool recognised = false;
     if (controlType == 1 ? HasNonBlankAfter(line, "SI=") : HasNonBlankAfter(line, "SID=")) {
       recognised = true;

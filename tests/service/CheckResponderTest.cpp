@@ -1,7 +1,6 @@
-#include "service/CheckResponder.h"
-
 #include <gtest/gtest.h>
 
+#include "service/CheckResponder.h"
 #include "tests/service/CheckReplyReader.h"
 #include "tests/support/Sandbox.h"
 
@@ -42,9 +41,7 @@ TEST(CheckResponder, ReadsCheckLinesOfEveryControlType) {
 
 class CheckResponderReply : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root_ = testsupport::MakeTempFolder("check-root");
-  }
+  void SetUp() override { root_ = testsupport::MakeTempFolder("check-root"); }
   std::string Reply(const CheckForm& form, std::uint64_t quota = 0,
                     std::vector<std::string> denied = {}) {
     UploadStore store(root_, quota, std::move(denied));
@@ -107,8 +104,7 @@ TEST_F(CheckResponderReply, QuotaIsCountedAcrossTheFilesOfOneCheck) {
   form.hasSid = true;
   form.sid = "q";
   form.hasCheckText = true;
-  form.checkText =
-      "CHECK_FILE a.jpg;600;0\r\nCHECK_FILE b.jpg;600;0\r\nCHECK_FILE c.jpg;400;0\r\n";
+  form.checkText = "CHECK_FILE a.jpg;600;0\r\nCHECK_FILE b.jpg;600;0\r\nCHECK_FILE c.jpg;400;0\r\n";
   const auto view = ReadAsControl(Reply(form, 1000), 0);
   ASSERT_TRUE(view.wellFormed);
   EXPECT_EQ(view.files.at("a.jpg").code, 0);

@@ -1,6 +1,6 @@
-#include "service/ServiceOptions.h"
-
 #include <gtest/gtest.h>
+
+#include "service/ServiceOptions.h"
 
 using namespace service;
 
@@ -14,12 +14,11 @@ TEST(ServiceOptions, DefaultsAndEveryOption) {
   EXPECT_EQ(options.root, "./uploads");
   EXPECT_EQ(options.checkPath, "URI_Check");
 
-  ASSERT_TRUE(ParseServiceOptions({"--port", "8443", "--bind=0.0.0.0", "--root", "/srv/up",
-                                   "--quota", "1048576", "--deny-ext", "EXE, .bat,,cmd",
-                                   "--skins", "/srv/skins", "--check-path", "/c",
-                                   "--tls-cert", "c.pem", "--tls-key", "k.pem",
-                                   "--keep-alive", "5"},
-                                  options, error, help))
+  ASSERT_TRUE(ParseServiceOptions(
+      {"--port", "8443", "--bind=0.0.0.0", "--root", "/srv/up", "--quota", "1048576", "--deny-ext",
+       "EXE, .bat,,cmd", "--skins", "/srv/skins", "--check-path", "/c", "--tls-cert", "c.pem",
+       "--tls-key", "k.pem", "--keep-alive", "5"},
+      options, error, help))
       << error;
   EXPECT_EQ(options.port, 8443);
   EXPECT_EQ(options.bind, "0.0.0.0");
@@ -39,12 +38,9 @@ TEST(ServiceOptions, BadArgumentsAreReportedNotGuessed) {
     const char* error;
   };
   const Case cases[] = {
-      {{"--port", "70000"}, "invalid port"},
-      {{"--port", "12a"}, "invalid port"},
-      {{"--port"}, "missing value"},
-      {{"--quota", "-5"}, "invalid quota"},
-      {{"--colour", "red"}, "unknown option"},
-      {{"--tls-cert", "c.pem"}, "together"},
+      {{"--port", "70000"}, "invalid port"},   {{"--port", "12a"}, "invalid port"},
+      {{"--port"}, "missing value"},           {{"--quota", "-5"}, "invalid quota"},
+      {{"--colour", "red"}, "unknown option"}, {{"--tls-cert", "c.pem"}, "together"},
       {{"--root", ""}, "empty upload root"},
   };
   for (const auto& c : cases) {

@@ -1,10 +1,9 @@
-#include "service/UploadService.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
+#include "service/UploadService.h"
 #include "tests/service/CheckReplyReader.h"
 #include "tests/service/ServiceFixture.h"
 
@@ -26,7 +25,8 @@ TEST_F(UploadServiceTest, CheckAnswersEveryFileAllowedDeniedOrOverQuota) {
   options.deniedExtensions = {"exe", "bat"};
   StartService();
   // 3000 bytes already stored for this session.
-  ASSERT_TRUE(Post("/transfer/upload/380", UploadBody("s1", {{"old.bin", std::string(3000, 'o')}})));
+  ASSERT_TRUE(
+      Post("/transfer/upload/380", UploadBody("s1", {{"old.bin", std::string(3000, 'o')}})));
 
   const auto res = Post("/URI_Check", StandardCheck("s1",
                                                     "CHECK_FILE a.jpg;1500;0\r\n"
@@ -55,7 +55,8 @@ TEST_F(UploadServiceTest, UploadsBeyondTheQuotaAreDroppedAndTheConnectionStaysIn
   client.set_keep_alive(true);
   const std::string fits = RandomBytes(6000, 11);
   const auto res = Post(client, "/transfer/upload/380",
-                        UploadBody("q", {{"a.bin", fits}, {"b.bin", RandomBytes(6000, 12)},
+                        UploadBody("q", {{"a.bin", fits},
+                                         {"b.bin", RandomBytes(6000, 12)},
                                          {"c.bin", RandomBytes(4000, 13)}}));
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
@@ -176,9 +177,10 @@ TEST_F(UploadServiceTest, ABodyCutShortLeavesNoFileUnderItsName) {
   const std::string whole = RandomBytes(5000, 4);
   const std::string cut = RandomBytes(200000, 5);
   std::string body = UploadBody("drop", {{"whole.bin", whole}, {"cut.bin", cut}});
-  const std::string head = "POST /transfer/upload/380 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                           "Content-Type: " + kContentType + "\r\nContent-Length: " +
-                           std::to_string(body.size()) + "\r\n\r\n";
+  const std::string head =
+      "POST /transfer/upload/380 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+      "Content-Type: " +
+      kContentType + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
   // The client goes away in the middle of cut.bin.
   const std::size_t cutAt = body.find(cut) + cut.size() / 2;
   SendRaw(head + body.substr(0, cutAt), false);
@@ -191,9 +193,10 @@ TEST_F(UploadServiceTest, ABodyCutShortLeavesNoFileUnderItsName) {
 
   // A body that stops right before its closing delimiter also leaves the last file out.
   body = UploadBody("drop2", {{"last.bin", "abc"}});
-  const std::string head2 = "POST /transfer/upload/380 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                            "Content-Type: " + kContentType + "\r\nContent-Length: " +
-                            std::to_string(body.size()) + "\r\n\r\n";
+  const std::string head2 =
+      "POST /transfer/upload/380 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+      "Content-Type: " +
+      kContentType + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
   SendRaw(head2 + body.substr(0, body.size() - Closing().size() - 2), false);
   ASSERT_TRUE(log.WaitFor("connection=2"));
   EXPECT_FALSE(fs::exists(Root() / "drop2" / "last.bin"));
@@ -224,9 +227,8 @@ TEST_F(UploadServiceTest, SkinsAreServedReadOnlyAndTraversalIsRefused) {
   // Raw request lines, because clients tidy "..", "%2e%2e" and "%2f" away.
   for (const char* path : {"/skins/../secret.txt", "/skins/%2e%2e/secret.txt",
                            "/skins/blue/..%2f..%2fsecret.txt", "/skins//etc/passwd"}) {
-    const std::string reply =
-        SendRaw(std::string("GET ") + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
-                true);
+    const std::string reply = SendRaw(
+        std::string("GET ") + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", true);
     EXPECT_EQ(reply.rfind("HTTP/1.1 404", 0), 0u) << path << ": " << reply;
     EXPECT_EQ(reply.find("secret"), std::string::npos) << path;
   }
@@ -279,9 +281,11 @@ TEST_F(UploadServiceTest, ServesHttpsWithTheGivenCertificate) {
   if (std::system("openssl version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no openssl CLI";
   const std::string cert = Base() + "/cert.pem";
   const std::string key = Base() + "/key.pem";
-  const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=localhost "
-                              "-addext subjectAltName=DNS:localhost,IP:127.0.0.1 -days 1 "
-                              "-keyout " + key + " -out " + cert + " > /dev/null 2>&1";
+  const std::string command =
+      "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=localhost "
+      "-addext subjectAltName=DNS:localhost,IP:127.0.0.1 -days 1 "
+      "-keyout " +
+      key + " -out " + cert + " > /dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
   options.tlsCert = cert;
   options.tlsKey = key;
@@ -291,15 +295,14 @@ TEST_F(UploadServiceTest, ServesHttpsWithTheGivenCertificate) {
     httplib::SSLClient client("127.0.0.1", Port());
     client.set_ca_cert_path(cert.c_str());
     client.enable_server_certificate_verification(true);
-    const auto res = client.Post("/URI_Check",
-                                 StandardCheck("tls", "CHECK_FILE a.jpg;1;0\r\n"),
+    const auto res = client.Post("/URI_Check", StandardCheck("tls", "CHECK_FILE a.jpg;1;0\r\n"),
                                  kContentType.c_str());
     ASSERT_TRUE(res) << httplib::to_string(res.error());
     EXPECT_EQ(res->status, 200);
     EXPECT_TRUE(ReadAsControl(res->body, 0).wellFormed);
-    const auto upload = client.Post("/transfer/upload/380",
-                                    UploadBody("tls", {{"B\\s.bin", RandomBytes(70000, 7)}}),
-                                    kContentType.c_str());
+    const auto upload =
+        client.Post("/transfer/upload/380",
+                    UploadBody("tls", {{"B\\s.bin", RandomBytes(70000, 7)}}), kContentType.c_str());
     ASSERT_TRUE(upload);
     EXPECT_EQ(fs::file_size(Root() / "tls" / "B" / "s.bin"), 70000u);
   }

@@ -1,9 +1,8 @@
-#include "service/UploadStore.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "service/UploadStore.h"
 #include "tests/support/Sandbox.h"
 
 using namespace service;
@@ -24,8 +23,8 @@ TEST(UploadStoreNames, RelativeNamesBecomeFolderLevelsAndUnsafeOnesAreRefused) {
       {"..\\x.jpg", {}},
       {"B\\..\\..\\x.jpg", {}},
       {"B\\.\\x.jpg", {}},
-      {"\\x.jpg", {}},        // absolute on the sending machine
-      {"B\\\\x.jpg", {}},     // empty level
+      {"\\x.jpg", {}},     // absolute on the sending machine
+      {"B\\\\x.jpg", {}},  // empty level
       {"B\\", {}},
       {"/etc/passwd", {}},
       {"a/../../x", {}},
@@ -48,9 +47,9 @@ TEST(UploadStoreNames, SessionIdsCannotNameAPath) {
     std::string folder;
   };
   const Case cases[] = {
-      {"ab12", "ab12"},     {"", "anonymous"},       {"..", "%2E."},
-      {".x", "%2Ex"},       {"a/b", "a%2Fb"},        {"a\\b", "a%5Cb"},
-      {"a b", "a%20b"},     {"a%b", "a%25b"},        {"x.y-z_1", "x.y-z_1"},
+      {"ab12", "ab12"}, {"", "anonymous"}, {"..", "%2E."},
+      {".x", "%2Ex"},   {"a/b", "a%2Fb"},  {"a\\b", "a%5Cb"},
+      {"a b", "a%20b"}, {"a%b", "a%25b"},  {"x.y-z_1", "x.y-z_1"},
   };
   for (const auto& c : cases) EXPECT_EQ(SessionFolderName(c.sid), c.folder) << c.sid;
 }
