@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,8 @@ const RunCase kRunCases[] = {
     {"gone during the transfer", 0, "", true, 0, "", 0, "", false, 0, "lost", "transferfail", 0,
      "reset view3 transferfail", "", ""},
 };
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
 class UploadRunTest : public ::testing::TestWithParam<RunCase> {
  protected:
