@@ -1,0 +1,332 @@
+// Runs upload-host with page scripts written by each test, in a registry store of its own.
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+
+#include "platform/Registry.h"
+#include "tests/support/Sandbox.h"
+
+namespace {
+
+using platform::Registry;
+using platform::RegistryRoot;
+
+struct HostRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+class HostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = testsupport::MakeTempFolder("host");
+    configHome_ = folder_ + "/config";
+    std::filesystem::create_directories(configHome_);
+    setenv("XDG_CONFIG_HOME", configHome_.c_str(), 1);  // what this process reads
+  }
+  void TearDown() override {
+    setenv("XDG_CONFIG_HOME", (testsupport::SandboxFolder() + "/config").c_str(), 1);
+  }
+
+  static std::string BinDir() {
+    const char* bin = std::getenv("UPLOAD_BIN_DIR");
+    return bin && *bin ? bin : UPLOAD_DEFAULT_BIN_DIR;
+  }
+
+  // Runs the host with `script` (none when empty) and the extra arguments.
+  HostRun Run(const std::string& script, const QStringList& arguments = {}) {
+    QStringList args = arguments;
+    if (!script.empty()) {
+      const std::string file = folder_ + "/page-" + std::to_string(++runs_) + ".js";
+      EXPECT_TRUE(testsupport::WriteFile(file, script));
+      args << "--script" << QString::fromStdString(file);
+    }
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(configHome_));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(environment);
+    process.start(QString::fromStdString(BinDir() + "/upload-host"), args);
+    HostRun run;
+    if (!process.waitForStarted(30000) || !process.waitForFinished(120000)) {
+      process.kill();
+      process.waitForFinished();
+      ADD_FAILURE() << "upload-host did not run to its end";
+      return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput().toStdString();
+    run.err = process.readAllStandardError().toStdString();
+    return run;
+  }
+
+  // "NAME=VALUE" lines of standard output.
+  static std::map<std::string, std::string> Values(const std::string& out) {
+    std::map<std::string, std::string> values;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+      const size_t equals = line.find('=');
+      if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return values;
+  }
+
+  std::string folder_;
+  std::string configHome_;
+  int runs_ = 0;
+};
+
+constexpr const char* kPrintAll = R"JS(
+var names = ["UploadSectionTitle", "WorkspaceSectionTitle", "Server", "Port", "User", "Password",
+  "DropDirectUpload", "BPS", "SID", "DisplayImageAtUpload", "URICheck", "URIUpload", "Timeout",
+  "DirectoryMode", "ConversionQualityActive", "ConversionSizeType", "Version", "ProtocolVersion",
+  "UseCheck", "ExtAllow", "ExtDeny", "RecursiveUpload", "ControlType", "ContentLine1",
+  "ContentLine2", "DisplayFont", "DisplayFontSize", "ConvertExtAllow", "ConvertSize",
+  "ScaleDynamic", "msgid", "SI", "ShowPreview", "IsKorvoUser", "BkColor", "BitmapPath",
+  "PropRefresh", "IsLoad", "MaxFileSize", "MaxImageSize", "ConversionSize",
+  "PropRefreshErrorMsg"];
+names.forEach(function (name) { host.print(name + "=" + upload[name]); });
+)JS";
+
+TEST_F(HostTest, AFreshControlReadsItsInitialValues) {
+  const HostRun run = Run(std::string(kPrintAll) +
+                          "upload.ControlType = 2; host.print('Type2Size=' + upload.ConversionSize);");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto values = Values(run.out);
+  const std::map<std::string, std::string> expected = {
+      {"UploadSectionTitle", "QUENTO Übertragungsbereich"},
+      {"WorkspaceSectionTitle", "Dateien auf Ihrem PC"},
+      {"Server", "http://localhost:12430/"},
+      {"Port", "0"},
+      {"User", ""},
+      {"Password", ""},
+      {"DropDirectUpload", "false"},
+      {"BPS", "56600"},
+      {"SID", "722625241749AF8C77F3BBBB420AFA4D084505"},
+      {"DisplayImageAtUpload", "true"},
+      {"URICheck", "URI_Check"},
+      {"URIUpload", "transfer/upload/380"},
+      {"Timeout", "0"},
+      {"DirectoryMode", "3"},
+      {"ConversionQualityActive", "false"},
+      {"ConversionSizeType", "2"},
+      {"Version", "1,1,2,5"},
+      {"ProtocolVersion", "1.0"},
+      {"UseCheck", "true"},
+      {"ExtAllow", ""},
+      {"ExtDeny", ""},
+      {"RecursiveUpload", "0"},
+      {"ControlType", "0"},
+      {"ContentLine1", "Ziehen Sie mit der Maus..."},
+      {"ContentLine2", "Bild in diesen Bereich."},
+      {"DisplayFont", "Verdana"},
+      {"DisplayFontSize", "-11"},
+      {"ConvertExtAllow", ""},
+      {"ConvertSize", "20480"},
+      {"ScaleDynamic", "1"},
+      {"msgid", ""},
+      {"SI", ""},
+      {"ShowPreview", "0"},
+      {"IsKorvoUser", "0"},
+      {"BkColor", ""},
+      {"BitmapPath", ""},
+      {"PropRefresh", ""},
+      {"IsLoad", "1"},
+      {"MaxFileSize", "0"},
+      {"MaxImageSize", "4"},
+      {"PropRefreshErrorMsg", ""},
+      {"Type2Size", "800x600"},
+  };
+  for (const auto& [name, value] : expected) {
+    ASSERT_TRUE(values.count(name)) << name << " was not printed";
+    EXPECT_EQ(values.at(name), value) << name;
+  }
+  // ControlType 0 asks the transfer area for its current choice; it is a text either way.
+  EXPECT_TRUE(values.count("ConversionSize"));
+  EXPECT_NE(values.at("ConversionSize"), "undefined");
+}
+
+TEST_F(HostTest, ARefusedWriteIsAScriptErrorCarryingItsCode) {
+  HostRun run = Run(R"JS(
+    ["Version", "ProtocolVersion"].forEach(function (name) {
+      try { upload[name] = "9"; host.print(name + "=accepted"); }
+      catch (e) { host.print(name + "=" + e.message); }
+    });
+    host.print("after=" + upload.Version);
+  )JS");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  auto values = Values(run.out);
+  EXPECT_NE(values["Version"].find("0x800A017F"), std::string::npos) << values["Version"];
+  EXPECT_NE(values["ProtocolVersion"].find("0x800A017F"), std::string::npos);
+  EXPECT_EQ(values["after"], "1,1,2,5");
+
+  // Uncaught, it ends the script with exit code 1 and the code on standard error.
+  run = Run("upload.Version = '2'; host.print('not reached');");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("0x800A017F"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out.find("not reached"), std::string::npos);
+}
+
+TEST_F(HostTest, PageParametersOfTheWrongTypeKeepTheCurrentValues) {
+  const HostRun run = Run(
+      "['Port','DirectoryMode','UseCheck','Server','ConversionSizeType','Timeout','SID']"
+      ".forEach(function (n) { host.print(n + '=' + upload[n]); });",
+      {"--param", "Port=abc", "--param", "DirectoryMode=70000", "--param", "UseCheck=vielleicht",
+       "--param", "Server=http://127.0.0.1:9/", "--param", "ConversionSizeType=3", "--param",
+       "Timeout=", "--param", "Unknown=1"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  auto values = Values(run.out);
+  EXPECT_EQ(values["Port"], "0");
+  EXPECT_EQ(values["DirectoryMode"], "3");
+  EXPECT_EQ(values["UseCheck"], "true");
+  EXPECT_EQ(values["Server"], "http://127.0.0.1:9/");
+  // A named ConversionSizeType goes through the boolean exchange.
+  EXPECT_EQ(values["ConversionSizeType"], "1");
+  EXPECT_EQ(values["Timeout"], "0");
+  EXPECT_EQ(values["SID"], "722625241749AF8C77F3BBBB420AFA4D084505");
+}
+
+TEST_F(HostTest, AMalformedBkColorIsIgnored) {
+  const HostRun run = Run(R"JS(
+    var cases = ["#FF000", "FF0000", "#FFzz00", "#00ff00", "#12345", "#zz0000", "#ff0000xyz", ""];
+    cases.forEach(function (text, i) {
+      upload.BkColor = text;
+      host.print("case" + i + "=" + upload.BkColor);
+    });
+  )JS");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  auto values = Values(run.out);
+  EXPECT_EQ(values["case0"], "");
+  EXPECT_EQ(values["case1"], "");
+  EXPECT_EQ(values["case2"], "");
+  EXPECT_EQ(values["case3"], "#00ff00");
+  EXPECT_EQ(values["case4"], "#00ff00");
+  EXPECT_EQ(values["case5"], "#00ff00");
+  EXPECT_EQ(values["case6"], "#ff0000xyz");
+  EXPECT_EQ(values["case7"], "#ff0000xyz");
+}
+
+TEST_F(HostTest, ADamagedRegistryStoreIsSurvivedAndTheModuleRegistersAgain) {
+  std::filesystem::create_directories(configHome_ + "/QUENTO");
+  ASSERT_TRUE(testsupport::WriteFile(Registry::StorePath(),
+                                     std::string(4096, '\x5a') + "this is no database"));
+  const HostRun run = Run("host.print('Version=' + upload.Version);");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(Values(run.out)["Version"], "1,1,2,5");
+  EXPECT_TRUE(Registry::KeyExists(RegistryRoot::ClassesRoot, "UPLOAD.UploadCtrl.1\\CLSID"));
+}
+
+TEST_F(HostTest, RecreateWritesTheUserSettingsAndTheNewControlReadsThem) {
+  HostRun run = Run(R"JS(
+    upload.ShowPreview = 1;
+    upload.BPS = 12345;
+    host.recreate();
+    host.print("ShowPreview=" + upload.ShowPreview);
+    host.print("BPS=" + upload.BPS);
+    upload.BPS = 23456;
+  )JS");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  auto values = Values(run.out);
+  EXPECT_EQ(values["ShowPreview"], "1");
+  EXPECT_EQ(values["BPS"], "12345");
+  // The control destroyed at the host's end wrote the last rate.
+  const std::string settings = "Software\\QUENTO\\Upload\\Settings";
+  EXPECT_EQ(Registry::GetDword(RegistryRoot::CurrentUser, settings, "pbs"), 23456u);
+  EXPECT_EQ(Registry::GetDword(RegistryRoot::CurrentUser, settings, "showPreview"), 1u);
+
+  run = Run("host.print('BPS=' + upload.BPS);");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(Values(run.out)["BPS"], "23456");
+}
+
+TEST_F(HostTest, EventsAboutBoxAndExit) {
+  const HostRun run = Run(R"JS(
+    var started = 0;
+    host.on("StartInit", function () { started++; });
+    host.print("started=" + started);
+    upload.AboutBox();
+    host.print("about=returned");
+    upload.Upload();
+    host.recreate();
+    host.print("restarted=" + started);
+    host.exit(7);
+    host.print("not reached");
+  )JS");
+  EXPECT_EQ(run.exitCode, 7) << run.err;
+  auto values = Values(run.out);
+  EXPECT_EQ(values["started"], "1");
+  EXPECT_EQ(values["about"], "returned");
+  EXPECT_EQ(values["restarted"], "2");
+  EXPECT_EQ(run.out.find("not reached"), std::string::npos);
+  EXPECT_NE(run.err.find("about: caption=\"About Upload Control\""), std::string::npos) << run.err;
+}
+
+TEST_F(HostTest, TheOldToolbarWarningIsAnsweredAndRecorded) {
+  const std::string toolbar = folder_ + "/toolbar";
+  std::filesystem::create_directories(toolbar);
+  ASSERT_TRUE(testsupport::WriteFile(toolbar + "/version.txt", "QUENTO Toolbar. Version 1.0\n"));
+  ASSERT_TRUE(Registry::SetString(RegistryRoot::ClassesRoot,
+                                  "CLSID\\{0C2F2DDF-9E38-4A24-8437-867214F2C531}\\InprocServer32",
+                                  "", toolbar + "/QuentoToolbar.so"));
+  const HostRun run = Run(R"JS(
+    host.answer("ok");
+    host.wait(1500);
+    var boxes = host.messages();
+    host.print("count=" + boxes.length);
+    host.print("caption=" + boxes[0].caption);
+    host.print("style=" + boxes[0].style.toString(16));
+    host.print("first=" + boxes[0].text.split("\n")[0]);
+  )JS");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  auto values = Values(run.out);
+  EXPECT_EQ(values["count"], "1");
+  EXPECT_EQ(values["caption"], "Hinweis!");
+  EXPECT_EQ(values["style"], "10040");
+  EXPECT_EQ(values["first"],
+            "Auf Ihrem Computer ist eine ältere Version des QUENTO Toolbars installiert.");
+  // The box is one line on standard error, its line breaks escaped.
+  EXPECT_NE(run.err.find("message: caption=\"Hinweis!\" style=0x10040 text=\"Auf Ihrem Computer "
+                         "ist eine ältere Version des QUENTO Toolbars installiert.\\nBitte"),
+            std::string::npos)
+      << run.err;
+}
+
+TEST_F(HostTest, BadCommandLinesAreRefusedWithAClearError) {
+  struct Case {
+    QStringList args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--param", "NoEquals"}, "NAME=VALUE"},
+      {{"--size", "0x5"}, "WIDTHxHEIGHT"},
+      {{"--size", "800"}, "WIDTHxHEIGHT"},
+      {{"--bogus"}, "unknown option"},
+      {{"--script"}, "needs a value"},
+  };
+  for (const Case& c : cases) {
+    const HostRun run = Run("", c.args);
+    EXPECT_EQ(run.exitCode, 2) << c.says;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+  }
+  const HostRun missing = Run("", {"--script", QString::fromStdString(folder_ + "/none.js")});
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_NE(missing.err.find("cannot read the script"), std::string::npos);
+}
+
+TEST_F(HostTest, TheScreenshotIsTheWindowAtItsSize) {
+  const std::string file = folder_ + "/shot.png";
+  const HostRun run = Run("", {"--size", "320x240", "--screenshot", QString::fromStdString(file)});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const QImage image(QString::fromStdString(file));
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.size(), QSize(320, 240));
+}
+
+}  // namespace
