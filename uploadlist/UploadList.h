@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "platform/WindowHandle.h"
+#include "uploadlist/ExtensionLists.h"
+#include "uploadlist/UploadEntry.h"
 
 namespace platform {
 class IUploadControl;
 }
-#include "uploadlist/ExtensionLists.h"
-#include "uploadlist/UploadEntry.h"
 
 namespace uploadlist {
 
