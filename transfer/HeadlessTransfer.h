@@ -9,9 +9,9 @@
 namespace transfer {
 
 // A control without a window, for running uploads outside any user interface (benchmarks,
-// command-line tools): plain property values with the control's initial values, a pump that
-// does nothing, and the outcome properties kept for reading. Registers its cancellation key
-// for its life.
+// command-line tools): plain property values (the control's initial ones, except that the check
+// exchange is off), a pump that does nothing, and the outcome properties kept for reading.
+// Registers its cancellation key for its life.
 class HeadlessControl : public platform::IUploadControl {
  public:
   HeadlessControl();

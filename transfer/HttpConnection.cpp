@@ -35,6 +35,13 @@ int SeekBody(void* user, curl_off_t offset, int origin) {
   return CURL_SEEKFUNC_CANTSEEK;
 }
 
+int SendingProgress(void* user, curl_off_t, curl_off_t, curl_off_t total, curl_off_t sent) {
+  auto* context = static_cast<PostContext*>(user);
+  if (context->body->WhileSending(static_cast<uint64_t>(sent), static_cast<uint64_t>(total))) return 0;
+  context->aborted = true;
+  return 1;
+}
+
 size_t WriteReply(char* data, size_t size, size_t count, void* user) {
   auto* context = static_cast<PostContext*>(user);
   const size_t bytes = size * count;
@@ -156,6 +163,9 @@ HttpOutcome HttpConnection::Post(const std::string& url, const std::vector<std::
   curl_easy_setopt(curl, CURLOPT_READDATA, &context);
   curl_easy_setopt(curl, CURLOPT_SEEKFUNCTION, SeekBody);
   curl_easy_setopt(curl, CURLOPT_SEEKDATA, &context);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, SendingProgress);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &context);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteReply);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &context);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);

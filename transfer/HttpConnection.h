@@ -18,6 +18,9 @@ class IRequestBody {
   virtual size_t Fill(char* buffer, size_t capacity) = 0;
   // True while nothing has been handed out yet, so the body can be sent again from the start.
   virtual bool AtStart() const = 0;
+  // Called repeatedly while the request is under way, also while the connection is too busy to
+  // take more of the body; `sent` of `total` body bytes have gone out. Answers false to abort.
+  virtual bool WhileSending(uint64_t sent, uint64_t total) = 0;
 };
 
 // How a POST ended.

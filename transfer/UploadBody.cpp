@@ -35,6 +35,16 @@ size_t UploadBody::Abort(BodyStop stop) {
   return kAbort;
 }
 
+bool UploadBody::WhileSending(uint64_t sent, uint64_t total) {
+  if (stop_ != BodyStop::kNone) return false;
+  // Only while file parts are on their way; the wait for the reply is the server's time.
+  if (!hooks_ || !started_ || currentFile_ < 0 || sent >= total) return true;
+  const BodyStop stop = hooks_->WhileSending();
+  if (stop == BodyStop::kNone) return true;
+  Abort(stop);
+  return false;
+}
+
 size_t UploadBody::Fill(char* buffer, size_t capacity) {
   if (stop_ != BodyStop::kNone) return kAbort;
   started_ = true;
@@ -115,7 +125,6 @@ size_t UploadBody::Fill(char* buffer, size_t capacity) {
         if (!CopyText(kFileEnd, buffer, capacity, used)) return used;
         ++file_;
         stage_ = file_ < files_.size() ? Stage::kFileOpen : Stage::kTrailing;
-        if (stage_ == Stage::kTrailing) currentFile_ = -1;
         break;
       }
 

@@ -42,12 +42,16 @@ class IUploadBodyHooks {
   // file whose length is a multiple of the block size): count, report, pump, check. Answers
   // kNone to go on, or kGone / kUserCancel to stop.
   virtual BodyStop AfterBlock(size_t file, uint32_t bytesRead, uint32_t fileSent) = 0;
+  // While the connection drains what the body has handed out (on a slow line the blocks wait in
+  // buffers for seconds): the same pumping and checks as after a block. kNone to go on.
+  virtual BodyStop WhileSending() = 0;
 };
 
 // A multipart request body produced while it is sent: leading text, file parts, trailing text.
 // File data is read in blocks of 1024 bytes through one fixed buffer, and every block is
 // counted, reported and checked in order before the next one is read; many blocks may go
-// into one piece the connection asks for. A file is never held in memory as a whole.
+// into one piece the connection asks for. A file is never held in memory as a whole. Without
+// hooks (a body of text only) nothing is pumped or checked.
 class UploadBody : public IRequestBody {
  public:
   static constexpr size_t kBlockSize = 1024;
@@ -60,9 +64,10 @@ class UploadBody : public IRequestBody {
 
   size_t Fill(char* buffer, size_t capacity) override;
   bool AtStart() const override { return !started_; }
+  bool WhileSending(uint64_t sent, uint64_t total) override;
 
   BodyStop Stop() const { return stop_; }
-  // The file whose part was being produced (-1 before the first file part and after the last).
+  // The file whose part was being produced last (-1 before the first file part).
   long CurrentFile() const { return currentFile_; }
   // True once every byte, the trailing text included, has been handed out.
   bool Finished() const { return stage_ == Stage::kDone; }

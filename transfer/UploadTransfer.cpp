@@ -194,14 +194,21 @@ BodyStop UploadTransfer::AfterBlock(size_t file, uint32_t bytesRead, uint32_t fi
   batchSent_ += bytesRead;
   ReportProgress(fileSent, SourceSize(*run_.entries[file]));
   if (Gone()) return BodyStop::kGone;
+  return PumpWhenDue();
+}
+
+BodyStop UploadTransfer::WhileSending() { return PumpWhenDue(); }
+
+BodyStop UploadTransfer::PumpWhenDue() {
   // Pumping costs far more than a block; it is done when the interface may have something to
   // show or do, which a few milliseconds without a pump cannot change. Without a pump nothing
-  // can have changed the cancellation entry or the cancel mark since the check above.
+  // can have changed the cancellation entry or the cancel mark since the last check.
   const auto now = std::chrono::steady_clock::now();
   if (now - run_.lastPump >= kPumpInterval) {
     run_.lastPump = now;
     const std::shared_ptr<bool> alive = alive_;
     owner_.Control().PumpPendingMessages();
+    // The page may have destroyed the control, and with it this object, inside the pump.
     if (!*alive || Gone()) return BodyStop::kGone;
   }
   if (abortRequested_) return BodyStop::kUserCancel;

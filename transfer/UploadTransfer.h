@@ -126,6 +126,10 @@ class UploadTransfer : private IUploadBodyHooks {
   void FileSizeChanged(size_t file, int64_t actualSize) override;
   void FileStarted(size_t file) override;
   BodyStop AfterBlock(size_t file, uint32_t bytesRead, uint32_t fileSent) override;
+  BodyStop WhileSending() override;
+  // Pumps the control's messages when the last pump is kPumpInterval ago (or a new file
+  // began), then checks the cancellation entry and the cancel mark.
+  BodyStop PumpWhenDue();
 
   ITransferOwner& owner_;
   // Shared with the stack of a running request, so the client handle outlives this object when

@@ -36,7 +36,7 @@ bool UploadTransfer::Check(uploadlist::UploadList& list, std::string& errorText)
   BuildCheckLines(list, lines, length);
   // The check text part ends with the last line's own line end; no extra one follows it.
   UploadBody body(BuildSessionParts() + BuildPartHeader(nullptr, -1, false) + lines, {},
-                  BuildClosing(), this);
+                  BuildClosing(), nullptr);
   std::string reply;
   const std::shared_ptr<HttpConnection> connection = connection_;
   const HttpOutcome outcome =
