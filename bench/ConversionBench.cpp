@@ -66,18 +66,18 @@ double TimePreview(const std::string& photo) {
   bool ready = false;
   Clock::time_point readyAt;
   const platform::WindowHandle owner = platform::NewWindowHandle();
-  platform::SetWindowPoster([&](platform::WindowHandle window, unsigned message, uintptr_t wParam,
-                                intptr_t) {
-    if (window != owner || message != platform::kMsgPreviewReady ||
-        wParam != platform::kPreviewReadyParam) {
-      return false;
-    }
-    std::lock_guard<std::mutex> guard(lock);
-    readyAt = Clock::now();
-    ready = true;
-    arrived.notify_all();
-    return true;
-  });
+  platform::SetWindowPoster(
+      [&](platform::WindowHandle window, unsigned message, uintptr_t wParam, intptr_t) {
+        if (window != owner || message != platform::kMsgPreviewReady ||
+            wParam != platform::kPreviewReadyParam) {
+          return false;
+        }
+        std::lock_guard<std::mutex> guard(lock);
+        readyAt = Clock::now();
+        ready = true;
+        arrived.notify_all();
+        return true;
+      });
   auto state = imaging::PreviewState::Create();
   const Clock::time_point start = Clock::now();
   state->StartPreview(owner, photo);

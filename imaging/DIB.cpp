@@ -52,9 +52,12 @@ uint64_t StrideFor(uint32_t bitCount, uint32_t width) {
 uint32_t ColorCount(const uint8_t* info) {
   const uint16_t bitCount = Get16(info + kBitCountField);
   uint32_t d = 0;
-  if (bitCount == 1) d = 2;
-  else if (bitCount == 4) d = 16;
-  else if (bitCount == 8) d = 256;
+  if (bitCount == 1)
+    d = 2;
+  else if (bitCount == 4)
+    d = 16;
+  else if (bitCount == 8)
+    d = 256;
   uint32_t c = d;
   if (Get32(info + kSizeField) == CDIB::kInfoHeaderSize && Get32(info + kColorsUsedField) != 0) {
     c = Get32(info + kColorsUsedField);
@@ -74,8 +77,15 @@ bool PlausibleHeader(const uint8_t* info) {
   const int32_t height = static_cast<int32_t>(Get32(info + kHeightField));
   if (width <= 0 || height <= 0 || width > CDIB::kMaxSide || height > CDIB::kMaxSide) return false;
   switch (Get16(info + kBitCountField)) {
-    case 1: case 4: case 8: case 16: case 24: case 32: break;
-    default: return false;
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+      break;
+    default:
+      return false;
   }
   // Compressed rows cannot be painted as a plain view of the bits, and their length says
   // nothing about the picture size, so they are refused rather than half-trusted.

@@ -26,9 +26,9 @@ class CDIB {
   static constexpr size_t kCoreHeaderSize = 12;
   static constexpr size_t kFileHeaderSize = 14;
   static constexpr size_t kColorTableSize = 256 * 4;
-  static constexpr size_t kHeaderBlockSize = kInfoHeaderSize + kColorTableSize;  // 1064
+  static constexpr size_t kHeaderBlockSize = kInfoHeaderSize + kColorTableSize;        // 1064
   static constexpr uint32_t kWrittenPixelOffset = kFileHeaderSize + kHeaderBlockSize;  // 1078
-  static constexpr uint16_t kBmType = 19778;  // "BM"
+  static constexpr uint16_t kBmType = 19778;                                           // "BM"
   // Pictures wider or higher than this are refused by Read and Create.
   static constexpr int32_t kMaxSide = 32768;
 

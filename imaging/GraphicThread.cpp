@@ -1,10 +1,10 @@
 #include "imaging/GraphicThread.h"
 
+#include <Magick++.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <Magick++.h>
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -242,7 +242,8 @@ void CGraphicThread::MakePreview() {
       state_->SetPreviewPath(previewPath_);
       published = true;
     }
-    if (owner_) platform::PostToWindow(owner_, platform::kMsgPreviewReady, platform::kPreviewReadyParam, 0);
+    if (owner_)
+      platform::PostToWindow(owner_, platform::kMsgPreviewReady, platform::kPreviewReadyParam, 0);
     stopRequested_ = 1;
     PostQuit();
   } catch (const std::exception&) {

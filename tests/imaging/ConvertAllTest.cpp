@@ -1,13 +1,12 @@
-#include "imaging/ConvertAll.h"
-
+#include <Magick++.h>
 #include <gtest/gtest.h>
 
-#include <Magick++.h>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <vector>
 
+#include "imaging/ConvertAll.h"
 #include "imaging/ImageLibrary.h"
 #include "platform/CancelRegistry.h"
 #include "platform/DialogService.h"
@@ -29,9 +28,7 @@ const auto* const kImageLibrary = ::testing::AddGlobalTestEnvironment(new ImageL
 // log as one short line, so a test compares the whole conversation.
 class FakeHost : public imaging::IConversionHost {
  public:
-  FakeHost() : window(platform::NewWindowHandle()) {
-    platform::SetCancelFlag(CancelKey(), 0);
-  }
+  FakeHost() : window(platform::NewWindowHandle()) { platform::SetCancelFlag(CancelKey(), 0); }
   ~FakeHost() override { platform::RemoveCancelKey(CancelKey()); }
 
   int16_t controlType = 0;
@@ -163,10 +160,12 @@ TEST_F(ConvertAllTest, StandardPassTalksToTheBoxInOrder) {
   ASSERT_EQ(imaging::ConvertAll(host_, list_, currentName_, cancelled_), 1);
   const std::string of = " of " + std::to_string(total);
   const std::vector<std::string> expected = {
-      "range 100",     "pos 0",
-      "text a.jpg 1/3" + of, "thumb 286x215", "pos 33", "pump", "pos 50", "pump",
-      "text b.txt 2/3" + of, "hide",          "pump",
-      "text c.png 3/3" + of, "thumb 400x200", "pos 100", "pump", "pos 116", "pump",
+      "range 100",     "pos 0",   "text a.jpg 1/3" + of,
+      "thumb 286x215", "pos 33",  "pump",
+      "pos 50",        "pump",    "text b.txt 2/3" + of,
+      "hide",          "pump",    "text c.png 3/3" + of,
+      "thumb 400x200", "pos 100", "pump",
+      "pos 116",       "pump",
   };
   EXPECT_EQ(host_.log, expected);
   EXPECT_EQ(currentName_, "c.png");
@@ -182,7 +181,8 @@ TEST_F(ConvertAllTest, StandardPassTalksToTheBoxInOrder) {
 }
 
 TEST_F(ConvertAllTest, CancelDuringTheFirstFileStopsBeforeTheSecond) {
-  AddAll({MakeImage("a.jpg", 320, 240), MakeImage("b.jpg", 320, 240), MakeImage("c.jpg", 320, 240)});
+  AddAll(
+      {MakeImage("a.jpg", 320, 240), MakeImage("b.jpg", 320, 240), MakeImage("c.jpg", 320, 240)});
   // The cancel question is answered Yes while the pass pumps after the first file.
   host_.onPump = [this](int pump) {
     if (pump == 2) host_.cancelRequested = true;
@@ -201,7 +201,8 @@ TEST_F(ConvertAllTest, ClosedControlEndsThePassWithoutTouchingTheBox) {
     const char* what;
     int closeAtPump;  // 0: closed before the pass starts
   };
-  const Case cases[] = {{"before the pass", 0}, {"in the first pump", 1}, {"in the second pump", 2}};
+  const Case cases[] = {
+      {"before the pass", 0}, {"in the first pump", 1}, {"in the second pump", 2}};
   for (const Case& c : cases) {
     FakeHost host;
     uploadlist::UploadList list;
@@ -234,7 +235,8 @@ TEST_F(ConvertAllTest, SingleImagePassAlwaysFitsIntoHundredSquare) {
   ASSERT_EQ(imaging::ConvertAll(host_, list_, currentName_, cancelled_), 1);
   const std::vector<std::string> expected = {
       "range 100", "pos 0", "text a.png 1/1 of " + std::to_string(list_.GetTotalSize()),
-      "pos 100",   "pump",  "pos 150", "pump"};
+      "pos 100",   "pump",  "pos 150",
+      "pump"};
   EXPECT_EQ(host_.log, expected);  // no thumbnail, nothing hidden
   ASSERT_TRUE(Entry("a.png").IsConverted());
   EXPECT_EQ(Dimensions(Entry("a.png").GetConvertedPath()), "100x75");
@@ -263,14 +265,14 @@ TEST_F(ConvertAllTest, DropZoneAnnouncesAndRemovesWhatIsNotAnImage) {
 
   ASSERT_EQ(imaging::ConvertAll(host_, list_, currentName_, cancelled_), 1);
   EXPECT_EQ(host_.log.front(), "range 400");
-  EXPECT_EQ(host_.Positions(), (std::vector<std::string>{"0", "33", "50", "66", "83", "100", "116"}));
+  EXPECT_EQ(host_.Positions(),
+            (std::vector<std::string>{"0", "33", "50", "66", "83", "100", "116"}));
   EXPECT_EQ(std::count(host_.log.begin(), host_.log.end(), "hide"), 0);
 
   const auto boxes = dialogs_.Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].owner, host_.window);
-  EXPECT_EQ(boxes[0].text,
-            resources::LoadString(222) + resources::LoadString(223) + text + "\r\n");
+  EXPECT_EQ(boxes[0].text, resources::LoadString(222) + resources::LoadString(223) + text + "\r\n");
   EXPECT_EQ(boxes[0].caption, resources::LoadString(224));
   EXPECT_EQ(boxes[0].style, platform::kMbInfoForeground);
   EXPECT_EQ(list_.GetCount(), 2u);

@@ -1,9 +1,9 @@
-#include "imaging/qt/DIBPainter.h"
-
 #include <gtest/gtest.h>
 
 #include <QPainter>
 #include <sstream>
+
+#include "imaging/qt/DIBPainter.h"
 
 namespace {
 
@@ -36,10 +36,10 @@ TEST(DIBPainterTest, IndexedRowsComeOutTopDownThroughTheColourTable) {
 TEST(DIBPainterTest, TwentyFourBitRowsKeepBlueGreenRedOrder) {
   // 2x1, 24 bits: blue pixel then green pixel.
   std::string file(54 + 8, '\0');
-  const unsigned char header[] = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0,
-                                  2,   0,   0,  0, 1, 0, 0, 0, 1, 0, 24, 0};
+  const unsigned char header[] = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  40,
+                                  0,   0,   0,  2, 0, 0, 0, 1, 0, 0, 0,  1, 0, 24, 0};
   std::copy(std::begin(header), std::end(header), file.begin());
-  file[54] = static_cast<char>(255);       // blue
+  file[54] = static_cast<char>(255);          // blue
   file[54 + 3 + 1] = static_cast<char>(255);  // green
   std::istringstream in(file);
   CDIB dib;

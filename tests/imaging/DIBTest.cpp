@@ -1,13 +1,12 @@
-#include "imaging/DIB.h"
-
+#include <Magick++.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <Magick++.h>
 #include <csignal>
 #include <filesystem>
 #include <sstream>
 
+#include "imaging/DIB.h"
 #include "imaging/ImageLibrary.h"
 #include "platform/DialogService.h"
 #include "platform/ScriptedDialogService.h"
@@ -52,7 +51,9 @@ struct BmpSpec {
 
 std::string MakeBmp(const BmpSpec& spec) {
   const uint32_t stride =
-      ((static_cast<uint32_t>(spec.bitCount) * static_cast<uint32_t>(std::abs(spec.width)) + 31) / 32) * 4;
+      ((static_cast<uint32_t>(spec.bitCount) * static_cast<uint32_t>(std::abs(spec.width)) + 31) /
+       32) *
+      4;
   const uint32_t rows = stride * static_cast<uint32_t>(std::abs(spec.height));
   const uint32_t offset = 14 + spec.headerSize + spec.tableEntries * 4;
   std::string file(offset + rows, '\0');
@@ -130,8 +131,7 @@ TEST_F(DIBTest, WriteOf16x16Gives1334BytesWithRowsAt1078) {
   EXPECT_EQ(Get32(file, 2), 1334u);
   EXPECT_EQ(Get32(file, 6), 0u);
   EXPECT_EQ(Get32(file, 10), 1078u);
-  EXPECT_EQ(file.substr(14, 1064),
-            std::string(dib.HeaderBlock().begin(), dib.HeaderBlock().end()));
+  EXPECT_EQ(file.substr(14, 1064), std::string(dib.HeaderBlock().begin(), dib.HeaderBlock().end()));
 
   CDIB back;
   ASSERT_TRUE(back.Create(3, 3));
@@ -153,8 +153,8 @@ TEST_F(DIBTest, TwentyFourBitBmpFromTheImageLibraryLoads) {
   EXPECT_EQ(dib.GetBitCount(), 24);
   EXPECT_EQ(dib.GetStride(), 180u);
   ASSERT_GE(dib.Bits().size(), 180u * 45u);
-  EXPECT_EQ(dib.Bits()[0], 0);     // blue
-  EXPECT_EQ(dib.Bits()[2], 255);   // red
+  EXPECT_EQ(dib.Bits()[0], 0);    // blue
+  EXPECT_EQ(dib.Bits()[2], 255);  // red
 }
 
 TEST_F(DIBTest, CoreHeaderWithThreeByteColourTable) {
@@ -194,8 +194,8 @@ TEST_F(DIBTest, ColourCountFollowsBitCountAndColoursUsed) {
     uint32_t expected;
   };
   const Case cases[] = {
-      {1, 0, 2, 2},   {4, 0, 16, 16},   {8, 0, 256, 256}, {8, 17, 17, 17},
-      {4, 200, 16, 16}, {24, 0, 0, 0}, {24, 3, 3, 3},     {32, 0, 0, 0},
+      {1, 0, 2, 2},     {4, 0, 16, 16}, {8, 0, 256, 256}, {8, 17, 17, 17},
+      {4, 200, 16, 16}, {24, 0, 0, 0},  {24, 3, 3, 3},    {32, 0, 0, 0},
   };
   for (const Case& c : cases) {
     BmpSpec spec;
@@ -230,12 +230,26 @@ TEST_F(DIBTest, HostileFilesAreRefusedAndTheOldPictureStays) {
       {"negative width", with([](BmpSpec& s) { s.width = -4; }), ""},
       {"negative height", with([](BmpSpec& s) { s.height = -3; }), ""},
       {"zero height", with([](BmpSpec& s) { s.height = 0; }), ""},
-      {"huge width", with([](BmpSpec& s) { s.width = 0x7FFFFFFF; s.truncateBy = 0; }), ""},
+      {"huge width", with([](BmpSpec& s) {
+         s.width = 0x7FFFFFFF;
+         s.truncateBy = 0;
+       }),
+       ""},
       {"colours used above 256", with([](BmpSpec& s) { s.colorsUsed = 300; }), ""},
       {"unknown bit count", with([](BmpSpec& s) { s.bitCount = 7; }), ""},
-      {"compressed rows", with([](BmpSpec& s) { s.bitCount = 8; s.compression = 1; s.tableEntries = 256; }), ""},
+      {"compressed rows", with([](BmpSpec& s) {
+         s.bitCount = 8;
+         s.compression = 1;
+         s.tableEntries = 256;
+       }),
+       ""},
       {"unknown header size", with([](BmpSpec& s) { s.headerSize = 64; }), ""},
-      {"colour table cut short", with([](BmpSpec& s) { s.bitCount = 8; s.tableEntries = 10; s.colorsUsed = 0; }), ""},
+      {"colour table cut short", with([](BmpSpec& s) {
+         s.bitCount = 8;
+         s.tableEntries = 10;
+         s.colorsUsed = 0;
+       }),
+       ""},
   };
   for (const Case& c : cases) {
     CDIB dib;

@@ -1,8 +1,6 @@
-#include "imaging/GraphicThread.h"
-
+#include <Magick++.h>
 #include <gtest/gtest.h>
 
-#include <Magick++.h>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "imaging/DIB.h"
+#include "imaging/GraphicThread.h"
 #include "imaging/ImageLibrary.h"
 #include "imaging/PreviewState.h"
 #include "platform/CancelRegistry.h"
@@ -43,13 +42,13 @@ struct Posted {
 class PostRecorder {
  public:
   PostRecorder() {
-    platform::SetWindowPoster([this](platform::WindowHandle window, unsigned message,
-                                     uintptr_t wParam, intptr_t) {
-      std::lock_guard<std::mutex> guard(lock_);
-      posted_.push_back({window, message, wParam});
-      arrived_.notify_all();
-      return true;
-    });
+    platform::SetWindowPoster(
+        [this](platform::WindowHandle window, unsigned message, uintptr_t wParam, intptr_t) {
+          std::lock_guard<std::mutex> guard(lock_);
+          posted_.push_back({window, message, wParam});
+          arrived_.notify_all();
+          return true;
+        });
   }
   ~PostRecorder() { platform::SetWindowPoster(nullptr); }
   std::vector<Posted> Messages() {
@@ -75,8 +74,7 @@ class GraphicThreadTest : public ::testing::Test {
     platform::RemoveCancelKey(platform::FormatCancelKey(owner_));
   }
 
-  std::string MakeImage(const std::string& name, int width, int height,
-                        const char* color = "red") {
+  std::string MakeImage(const std::string& name, int width, int height, const char* color = "red") {
     const std::string path = folder_ + "/" + name;
     Magick::Image image(Magick::Geometry(width, height), Magick::Color(color));
     image.write(path);
@@ -114,9 +112,9 @@ TEST(GraphicThreadSizeTest, PreviewFitsSixtyByFiftySix) {
     int columns, rows, width, height;
   };
   const Case cases[] = {
-      {120, 80, 60, 40},   {80, 120, 37, 56},  {6000, 4000, 60, 40}, {60, 56, 60, 56},
-      {10, 10, 56, 56},    {30, 28, 60, 56},   {1, 10000, 1, 56},    {10000, 1, 60, 1},
-      {3, 2, 60, 40},
+      {120, 80, 60, 40}, {80, 120, 37, 56}, {6000, 4000, 60, 40},
+      {60, 56, 60, 56},  {10, 10, 56, 56},  {30, 28, 60, 56},
+      {1, 10000, 1, 56}, {10000, 1, 60, 1}, {3, 2, 60, 40},
   };
   for (const Case& c : cases) {
     int width = 0, height = 0;
@@ -141,7 +139,8 @@ TEST(GraphicThreadNameTest, PreviewPathComesFromTheFileName) {
   };
   for (const Case& c : cases) {
     CGraphicThread thread(PreviewState::Create(), 0, c.imagePath);
-    const std::string expected = c.previewName.empty() ? "" : platform::TempFolder() + c.previewName;
+    const std::string expected =
+        c.previewName.empty() ? "" : platform::TempFolder() + c.previewName;
     EXPECT_EQ(thread.GetPreviewPath(), expected) << c.imagePath;
     EXPECT_EQ(thread.GetImageExtension(), c.extension) << c.imagePath;
     EXPECT_EQ(thread.GetCancelKey(), "0");
@@ -155,11 +154,9 @@ TEST_F(GraphicThreadTest, PreviewIsWrittenPublishedAndAnnounced) {
     int previewWidth, previewHeight;
   };
   const Case cases[] = {
-      {"wide.jpg", 120, 80, 60, 40},   // the JPEG decoder's size hint path
-      {"tall.png", 80, 120, 37, 56},
-      {"camera.jpg", 2400, 1600, 60, 40},
-      {"thin.png", 1, 300, 1, 56},
-      {"flat.gif", 400, 2, 60, 1},
+      {"wide.jpg", 120, 80, 60, 40},  // the JPEG decoder's size hint path
+      {"tall.png", 80, 120, 37, 56}, {"camera.jpg", 2400, 1600, 60, 40},
+      {"thin.png", 1, 300, 1, 56},   {"flat.gif", 400, 2, 60, 1},
   };
   for (const Case& c : cases) {
     const std::string path = MakeImage(c.name, c.width, c.height);
