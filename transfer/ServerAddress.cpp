@@ -40,8 +40,21 @@ ServerAddress ParseServerAddress(const std::string& server) {
 }
 
 std::string RequestTarget(const std::string& objectName) {
-  if (!objectName.empty() && objectName.front() == '/') return objectName;
-  return "/" + objectName;
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string target;
+  if (objectName.empty() || objectName.front() != '/') target = "/";
+  for (unsigned char c : objectName) {
+    const bool unsafe = c <= 0x20 || c >= 0x7F || c == '"' || c == '#' || c == '<' || c == '>' ||
+                        c == '\\' || c == '^' || c == '`' || c == '{' || c == '|' || c == '}';
+    if (unsafe) {
+      target += '%';
+      target += kHex[c >> 4];
+      target += kHex[c & 0x0F];
+    } else {
+      target += static_cast<char>(c);
+    }
+  }
+  return target;
 }
 
 std::string RequestUrl(const ServerAddress& address, const std::string& objectName) {

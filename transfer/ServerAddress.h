@@ -22,7 +22,9 @@ struct ServerAddress {
 ServerAddress ParseServerAddress(const std::string& server);
 
 // The request target for an object name: "/" followed by the name when the name does not
-// already start with "/".
+// already start with "/". Bytes that cannot stand in a request line (blanks, control
+// characters, non-ASCII, '"', '#', '<', '>', '\\', '^', '`', '{', '|', '}') are percent-encoded;
+// everything else, "%" and a query after "?" included, is sent as it is.
 std::string RequestTarget(const std::string& objectName);
 
 // The URL handed to the HTTP client for the object name on the address.

@@ -47,7 +47,7 @@ class UploadTransfer : private IUploadBodyHooks {
   // Takes the control's cancellation key.
   void SetCancelKey();
   // Test and deployment overrides for the HTTP client (CA file, DNS-over-HTTPS resolver);
-  // take effect at the next Connect.
+  // they take effect when the connection is made (the first run).
   void SetConnectionOptions(const ConnectionOptions& options) { options_ = options; }
 
   // One run sending every file in one request. Answers non-zero when the files were delivered

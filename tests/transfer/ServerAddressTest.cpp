@@ -42,6 +42,9 @@ TEST(ServerAddressTest, RequestTargetGetsOneLeadingSlash) {
   EXPECT_EQ(RequestTarget("transfer/upload/380"), "/transfer/upload/380");
   EXPECT_EQ(RequestTarget("/URI_Check"), "/URI_Check");
   EXPECT_EQ(RequestTarget(""), "/");
+  // A name is sent as given, except what cannot stand in a request line.
+  EXPECT_EQ(RequestTarget("up load/ä?x=1&y=%41#f"), "/up%20load/%C3%A4?x=1&y=%41%23f");
+  EXPECT_EQ(RequestTarget("a\r\nHost: evil"), "/a%0D%0AHost:%20evil");
   EXPECT_EQ(RequestUrl(ParseServerAddress("https://h.example:8443/x"), "a/b"),
             "https://h.example:8443/a/b");
   EXPECT_EQ(RequestUrl(ParseServerAddress("ftp://h.example"), "/a"), "http://h.example:80/a");
