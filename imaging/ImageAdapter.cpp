@@ -477,6 +477,7 @@ std::unique_ptr<ThumbnailBitmap> ImageAdapter::MakeThumbnailBitmap(
         geometry.aspect(true);
       }
     } else {
+      image.subRange(1);
       image.read(sourcePath);
       if (FitToBox(image, boxWidth, boxHeight, 2, geometry) == 0) return nullptr;
     }

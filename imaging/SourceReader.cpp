@@ -30,6 +30,8 @@ void ReadFirstFrameForTest(const std::string& path, Magick::Image& image) {
     // The test needs a decodable first frame, not its pixels at full size.
     image.size(Magick::Geometry(1, 1));
   }
+  // Only the first frame is asked for: a long animation need not be decoded to the end.
+  image.subRange(1);
   image.read(path);
 }
 

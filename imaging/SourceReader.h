@@ -27,7 +27,8 @@ bool LooksLikeJpeg(const std::string& path);
 // columns x rows.
 void ScaledSize(const Magick::Geometry& geometry, int columns, int rows, int& width, int& height);
 
-// Reads the first frame for the image test; a JPEG is decoded at its smallest reduced size.
+// Reads the first frame (and only that) for the image test; a JPEG is decoded at its smallest
+// reduced size.
 // Library exceptions propagate.
 void ReadFirstFrameForTest(const std::string& path, Magick::Image& image);
 
