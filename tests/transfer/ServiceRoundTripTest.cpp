@@ -1,0 +1,159 @@
+// Uploads through the reference service, started in-process on a free loopback port, and
+// compares what it stored with the sources byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "service/ServiceOptions.h"
+#include "service/UploadService.h"
+#include "service/UploadStore.h"
+#include "tests/support/Sandbox.h"
+#include "tests/transfer/TransferFixture.h"
+
+namespace transfertest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// `size` bytes from a xorshift generator: every byte value occurs, CR, LF and the boundary's
+// "--" among them, so a framing fault or a misplaced block shows in the comparison.
+std::string RandomBytes(size_t size, uint64_t seed) {
+  std::string bytes(size, '\0');
+  uint64_t state = seed | 1;
+  for (size_t i = 0; i < size; ++i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    bytes[i] = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+// Every regular file below `folder`, relative to it, with "/" between levels.
+std::vector<std::string> FilesBelow(const fs::path& folder) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->is_regular_file()) files.push_back(it->path().lexically_relative(folder).string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// One source file: where it lies below the test folder, and where the service must store it
+// when the whole batch goes in one request (relative names) and when each file goes alone
+// (bare names).
+struct SourceFile {
+  std::string local;
+  std::string bytes;
+  std::string storedTogether;
+  std::string storedAlone;
+};
+
+// The batch: a folder "Fotos 2024" walked to depth three, so the relative names carry "\",
+// holding an empty file, a binary file of a few MB whose length is no multiple of the block
+// size, and a name with blanks and umlauts; beside it a file added by itself, whose relative
+// name is its local path and so is sent under its bare name.
+std::vector<SourceFile> MakeSources() {
+  return {
+      {"Fotos 2024/Grüße aus Köln.txt", "Schöne Grüße\r\n--~~~ keine Grenze\r\n",
+       "Fotos 2024/Grüße aus Köln.txt", "Grüße aus Köln.txt"},
+      {"Fotos 2024/leer.dat", "", "Fotos 2024/leer.dat", "leer.dat"},
+      {"Fotos 2024/Urlaub/Strand/daten.bin", RandomBytes(3 * 1024 * 1024 + 517, 0x5eed),
+       "Fotos 2024/Urlaub/Strand/daten.bin", "daten.bin"},
+      {"Fotos 2024/Urlaub/notiz.txt", "Bitte nicht löschen.", "Fotos 2024/Urlaub/notiz.txt",
+       "notiz.txt"},
+      {"einzeln mit Ä und ß.bin", RandomBytes(70 * 1024, 0xbeef), "einzeln mit Ä und ß.bin",
+       "einzeln mit Ä und ß.bin"},
+  };
+}
+
+class ServiceRoundTripTest : public TransferTest {
+ protected:
+  void StartService(const std::string& root) {
+    service::ServiceOptions serviceOptions;
+    serviceOptions.port = 0;
+    serviceOptions.root = root;
+    serviceOptions.keepAliveSeconds = 1;
+    service_ = std::make_unique<service::UploadService>(serviceOptions, nullptr);
+    std::string error;
+    ASSERT_TRUE(service_->Start(error)) << error;
+    owner.control.server = "http://127.0.0.1:" + std::to_string(service_->Port()) + "/";
+  }
+  void StopService() {
+    // The transfer object holds its kept-alive connection, which the service's stop waits for.
+    transfer.reset();
+    if (service_) service_->Stop();
+    service_.reset();
+  }
+  void TearDown() override {
+    StopService();
+    TransferTest::TearDown();
+  }
+
+  std::unique_ptr<service::UploadService> service_;
+};
+
+TEST_F(ServiceRoundTripTest, EveryFileArrivesByteForByteInBothVariants) {
+  struct Case {
+    const char* label;
+    int16_t controlType;
+    bool together;  // one request for the whole batch, relative names kept
+  };
+  const Case cases[] = {
+      {"standard control, one request", 0, true},
+      {"drop zone, one request per file", 2, false},
+  };
+  const std::vector<SourceFile> sources = MakeSources();
+  for (const SourceFile& source : sources) MakeFile(folder + "/src/" + source.local, source.bytes);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string root = testsupport::MakeTempFolder("root");
+    StartService(root);
+    owner.Reset();
+    owner.control.controlType = c.controlType;
+    owner.control.useCheck = 1;
+    owner.control.recursiveUpload = 1;
+    owner.control.sid = std::string("rund-") + std::to_string(c.controlType);
+    errorText.clear();
+    errorCode = 0;
+    MakeTransfer();
+    auto list = MakeList({folder + "/src/Fotos 2024", folder + "/src/einzeln mit Ä und ß.bin"}, 2);
+    ASSERT_EQ(list->GetCount(), sources.size());
+
+    const int result =
+        c.controlType == 2 ? transfer->UploadPerFile(*list, errorText, errorCode)
+                           : transfer->Upload(*list, errorText, errorCode);
+    EXPECT_EQ(result, 1) << errorText;
+    EXPECT_EQ(errorCode, 0);
+    EXPECT_EQ(owner.control.propRefresh, "error=0");
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front().text;
+    // The check reply let every file through: no entry carries a refusal.
+    EXPECT_EQ(list->GetCount(), sources.size());
+
+    const fs::path session = fs::path(root) / service::SessionFolderName(owner.control.sid);
+    std::vector<std::string> expected;
+    for (const SourceFile& source : sources) {
+      const std::string stored = c.together ? source.storedTogether : source.storedAlone;
+      expected.push_back(stored);
+      const fs::path path = session / stored;
+      ASSERT_TRUE(fs::is_regular_file(path)) << stored;
+      const std::string got = testsupport::ReadFile(path.string());
+      EXPECT_EQ(got.size(), source.bytes.size()) << stored;
+      EXPECT_TRUE(got == source.bytes) << stored << " differs from its source";
+    }
+    std::sort(expected.begin(), expected.end());
+    // Nothing else was stored, and no temporary copy was left behind under a final name.
+    EXPECT_EQ(FilesBelow(session), expected);
+    StopService();
+  }
+}
+
+}  // namespace
+}  // namespace transfertest
