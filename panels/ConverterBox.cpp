@@ -1,13 +1,39 @@
 #include "panels/ConverterBox.h"
 
-#include <QLabel>
-#include <QProgressBar>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QPixmap>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "imaging/ConvertAll.h"
 #include "panels/BoxOwner.h"
+#include "platform/DialogService.h"
+#include "platform/WindowHandle.h"
 
 namespace panels {
+namespace {
+
+// The thumbnail's 24-bit bottom-up rows as a top-down picture; null for other pixel formats.
+QImage ToImage(const imaging::ThumbnailBitmap& bitmap) {
+  if (bitmap.bitCount != 24 || bitmap.width <= 0 || bitmap.height <= 0 ||
+      bitmap.bits.size() < static_cast<size_t>(bitmap.stride) * bitmap.height) {
+    return {};
+  }
+  QImage image(bitmap.width, bitmap.height, QImage::Format_RGB888);
+  for (int y = 0; y < bitmap.height; ++y) {
+    uchar* row = image.scanLine(y);
+    for (int x = 0; x < bitmap.width; ++x) {
+      const uint8_t* pixel = bitmap.PixelAt(x, y);
+      row[3 * x] = pixel[2];
+      row[3 * x + 1] = pixel[1];
+      row[3 * x + 2] = pixel[0];
+    }
+  }
+  return image;
+}
+
+}  // namespace
 
 CConverterBox::CConverterBox(IBoxOwner& owner, QWidget* parent) : QWidget(parent), owner_(owner) {
   setObjectName("CConverterBox");
@@ -22,22 +48,40 @@ void CConverterBox::CreateWindow() {
   if (HasWindow()) DestroyWindow();
   handle_ = platform::NewWindowHandle();
   controlType_ = owner_.Control().ControlType();
+  cancelKey_ = platform::FormatCancelKey(owner_.Control().Window());
+
+  // The variants' own strips come later; a text line, a bar, the picture and the cancel button
+  // show the pass for now.
   auto* panel = new QWidget(this);
   panel->setObjectName("CConverterBox");
   panel->setProperty("childId", 1);
   auto* layout = new QVBoxLayout(panel);
   auto* line = new QLabel(panel);
   auto* bar = new QProgressBar(panel);
-  bar->setRange(0, 100);
-  layout->addStretch();
+  bar->setRange(0, controlType_ == 2 ? imaging::kDropZoneProgressRange : imaging::kProgressRange);
+  auto* picture = new QLabel(panel);
+  picture->setAlignment(Qt::AlignCenter);
+  picture->setProperty("childId", 1050);
+  picture->setVisible(false);
+  auto* cancel = new QPushButton(QString::fromUtf8("Abbrechen"), panel);
+  cancel->setToolTip(QString::fromUtf8("Upload abbrechen"));
+  cancel->setProperty("childId", 1040);
   layout->addWidget(line);
   layout->addWidget(bar);
-  layout->addStretch();
+  layout->addWidget(picture, 1);
+  auto* buttons = new QHBoxLayout();
+  buttons->addStretch();
+  buttons->addWidget(cancel);
+  buttons->addStretch();
+  layout->addLayout(buttons);
+  connect(cancel, &QPushButton::clicked, this, &CConverterBox::Cancel);
   panel->setGeometry(0, 0, width(), height());
   panel->show();
   panel_ = panel;
   bar_ = bar;
   line_ = line;
+  picture_ = picture;
+  cancel_ = cancel;
   show();
 }
 
@@ -50,21 +94,93 @@ void CConverterBox::DestroyWindow() {
     panel_->deleteLater();
   }
   panel_ = nullptr;
-  bar_ = nullptr;
-  line_ = nullptr;
 }
 
 void CConverterBox::Reset() {
-  if (bar_) bar_->setValue(0);
-  if (line_) line_->clear();
+  SetProgressPosition(0, 0);
+  SetProgressText("", 0, 0, 0, 0);
+  if (controlType_ != 1 && controlType_ != 2) HideThumbnail();
 }
 
-bool CConverterBox::Convert(uploadlist::UploadList& /*list*/, int& /*failureKind*/,
-                            std::string& /*failureText*/) {
-  // Waiting for the conversion pass: until it is wired in, every run goes on with the files'
-  // own bytes, as a run whose images needed no conversion would.
-  return true;
+bool CConverterBox::Convert(uploadlist::UploadList& list, int& failureKind,
+                            std::string& failureText) {
+  return imaging::ConvertAll(*this, list, failureText, failureKind) != 0;
 }
+
+void CConverterBox::Cancel() {
+  const bool dropZone = controlType_ == 2;
+  const int answer = platform::ShowMessage(Owner(), dropZone ? 213 : 211, dropZone ? 214 : 212,
+                                           platform::kMbQuestionYesNo);
+  if (answer != platform::kIdYes) return;
+  cancelRequested_ = true;
+  owner_.ShowFileView();
+}
+
+std::string CConverterBox::CurrentConversionSize() const {
+  // The standard control's ConversionSize is the transfer area's current choice.
+  return controlType_ == 2 ? std::string() : owner_.Control().ConversionSize();
+}
+
+std::string CConverterBox::ConversionSize() const { return owner_.Control().ConversionSize(); }
+
+int16_t CConverterBox::ConversionSizeType() const {
+  return owner_.Control().ConversionSizeType();
+}
+
+int16_t CConverterBox::ScaleDynamic() const { return owner_.Control().ScaleDynamic(); }
+
+int32_t CConverterBox::ConvertSize() const { return owner_.Control().ConvertSize(); }
+
+void CConverterBox::SetProgressRange(int maximum) {
+  if (bar_) bar_->setRange(0, maximum);
+}
+
+void CConverterBox::SetProgressText(const std::string& name, uint32_t /*size*/,
+                                    uint32_t /*total*/, int index, int count) {
+  if (!line_) return;
+  if (name.empty()) {
+    line_->clear();
+    return;
+  }
+  const QString file = QString::fromStdString(name);
+  if (controlType_ == 2) {
+    line_->setText(QString("Optimiere: %1").arg(file));
+  } else if (controlType_ == 1) {
+    line_->setText(QString("Konvertiere %1...   \r\n(%2 von %3)").arg(file).arg(index).arg(count));
+  } else {
+    line_->setText(QString("Konvertiere %1... (%2 von %3)").arg(file).arg(index).arg(count));
+  }
+}
+
+void CConverterBox::SetProgressPosition(int /*filePosition*/, int batchPosition) {
+  if (bar_) bar_->setValue(std::min(batchPosition, bar_->maximum()));
+}
+
+void CConverterBox::GetPictureSize(int& width, int& height) {
+  width = picture_ ? picture_->width() : 0;
+  height = picture_ ? picture_->height() : 0;
+}
+
+void CConverterBox::ShowThumbnail(std::unique_ptr<imaging::ThumbnailBitmap> thumbnail) {
+  if (!picture_) return;
+  const QImage image = thumbnail ? ToImage(*thumbnail) : QImage();
+  if (image.isNull()) {
+    HideThumbnail();
+    return;
+  }
+  picture_->setPixmap(QPixmap::fromImage(image));
+  picture_->show();
+}
+
+void CConverterBox::HideThumbnail() {
+  if (!picture_) return;
+  picture_->clear();
+  picture_->hide();
+}
+
+void CConverterBox::PumpPendingMessages() { owner_.Control().PumpPendingMessages(); }
+
+platform::WindowHandle CConverterBox::Owner() const { return owner_.Control().Window(); }
 
 void CConverterBox::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

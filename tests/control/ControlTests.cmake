@@ -7,3 +7,10 @@ upload_add_test(control_tests QT
     UploadCtrlTest.cpp
     UploadRunTest.cpp
   LIBS upload_control_lib)
+
+# The Upload method end to end against a loopback server (the transfer tests' capture server).
+upload_add_test(control_upload_tests QT
+  SOURCES
+    ControlUploadTest.cpp
+    ${PROJECT_SOURCE_DIR}/tests/transfer/CaptureServer.cpp
+  LIBS upload_control_lib PkgConfig::GRAPHICSMAGICKPP)

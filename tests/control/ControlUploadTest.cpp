@@ -1,0 +1,136 @@
+// The control's Upload method end to end: the boxes, the conversion pass and the real transfer
+// against a loopback server.
+
+#include <Magick++.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "control/UploadCtrl.h"
+#include "imaging/ImageLibrary.h"
+#include "panels/FileCollectorBox.h"
+#include "tests/control/ControlFixture.h"
+#include "tests/support/Sandbox.h"
+#include "tests/transfer/CaptureServer.h"
+#include "uploadlist/UploadList.h"
+
+namespace {
+
+using control::CUploadCtrl;
+using control::Variant;
+using controltest::RecordingSink;
+using transfertest::CaptureServer;
+using transfertest::CapturedRequest;
+using transfertest::ServerReply;
+
+class ControlUploadTest : public controltest::ControlTest {
+ protected:
+  void SetUp() override {
+    ControlTest::SetUp();
+    imaging::InitializeImageLibrary("");
+    ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+    folder = testsupport::MakeTempFolder("upload");
+  }
+
+  void MakeJpeg(const std::string& path, int width, int height) {
+    Magick::Image image(Magick::Geometry(width, height), Magick::Color("orange"));
+    image.magick("JPEG");
+    image.write(path);
+  }
+
+  std::string folder;
+};
+
+ServerReply AcceptAll(const CapturedRequest&) { return {}; }
+
+TEST_F(ControlUploadTest, UploadSendsTheListAndTellsThePage) {
+  CaptureServer server(AcceptAll);
+  platform::SetSizeType(0);  // "[nicht anpassen]": no conversion stage
+  CUploadCtrl ctrl;
+  RecordingSink sink;
+  ctrl.SetEventSink(&sink);
+  ASSERT_EQ(control::PutPropertyByName(ctrl, "Server", Variant::Text(server.Url())),
+            control::kSOk);
+  ASSERT_EQ(control::PutPropertyByName(ctrl, "UseCheck", Variant::Bool(false)), control::kSOk);
+  ctrl.resize(500, 300);
+  ASSERT_TRUE(ctrl.Create());
+  testsupport::WriteFile(folder + "/notiz.txt", "0123456789");
+  ctrl.Add(folder + "/notiz.txt");
+  sink.events.clear();
+
+  ctrl.Upload();
+
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].requestLine, "POST /transfer/upload/380 HTTP/1.1");
+  EXPECT_TRUE(requests[0].complete);
+  EXPECT_NE(requests[0].body.find("filename=\"notiz.txt\""), std::string::npos);
+  EXPECT_NE(requests[0].body.find("\r\n\r\n0123456789\r\n"), std::string::npos);
+  ASSERT_EQ(sink.events.size(), 1u);
+  EXPECT_EQ(sink.events[0].name, "Refresh");
+  EXPECT_EQ(sink.events[0].args.at(0), Variant::I2(0));
+  Variant refresh;
+  ASSERT_EQ(control::GetPropertyByName(ctrl, "PropRefresh", refresh), control::kSOk);
+  EXPECT_EQ(refresh, Variant::Text("error=0"));
+  EXPECT_EQ(ctrl.GetViewMode(), 1);
+  EXPECT_TRUE(dialogs.Boxes().empty());
+}
+
+TEST_F(ControlUploadTest, TheStandardControlConvertsToTheChosenSizeBeforeSending) {
+  CaptureServer server(AcceptAll);
+  platform::SetSizeType(2);  // "Max. 640x480"
+  CUploadCtrl ctrl;
+  ASSERT_EQ(control::PutPropertyByName(ctrl, "Server", Variant::Text(server.Url())),
+            control::kSOk);
+  ASSERT_EQ(control::PutPropertyByName(ctrl, "UseCheck", Variant::Bool(false)), control::kSOk);
+  ASSERT_EQ(control::PutPropertyByName(ctrl, "ConvertExtAllow", Variant::Text("jpg")),
+            control::kSOk);
+  ctrl.resize(500, 300);
+  ASSERT_TRUE(ctrl.Create());
+  MakeJpeg(folder + "/gross.jpg", 1600, 1200);
+  ctrl.Add(folder + "/gross.jpg");
+  ASSERT_EQ(ctrl.FileCollectorBox()->List().GetCount(), 1u);
+
+  ctrl.Upload();
+
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  const std::string& body = requests[0].body;
+  const size_t start = body.find("\r\n\r\n\xFF\xD8");
+  ASSERT_NE(start, std::string::npos);
+  const std::string sentFile = folder + "/sent.jpg";
+  testsupport::WriteFile(sentFile, body.substr(start + 4));
+  Magick::Image sent;
+  sent.ping(sentFile);
+  EXPECT_LE(sent.columns(), 640u);
+  EXPECT_LE(sent.rows(), 480u);
+  EXPECT_GT(sent.columns(), 0u);
+  EXPECT_EQ(ctrl.GetViewMode(), 1);
+}
+
+TEST_F(ControlUploadTest, AnUnreachableServerEndsTheRunWithTheConnectionNotice) {
+  platform::SetSizeType(0);
+  CUploadCtrl ctrl;
+  ASSERT_EQ(control::PutPropertyByName(
+                ctrl, "Server",
+                Variant::Text("http://127.0.0.1:" + std::to_string(transfertest::ClosedPort()) + "/")),
+            control::kSOk);
+  ASSERT_EQ(control::PutPropertyByName(ctrl, "UseCheck", Variant::Bool(false)), control::kSOk);
+  ASSERT_TRUE(ctrl.Create());
+  testsupport::WriteFile(folder + "/a.txt", "a");
+  ctrl.Add(folder + "/a.txt");
+  ctrl.Upload();
+  EXPECT_EQ(ctrl.GetViewMode(), 1);
+  // The list is kept in the standard control.
+  EXPECT_EQ(ctrl.FileCollectorBox()->List().GetCount(), 1u);
+  // The transfer's failure text reaches the user through the run's own notice: no owner.
+  ASSERT_EQ(dialogs.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs.Boxes()[0].text, "Es konnte keine Verbindung mit dem Server hergestellt werden.");
+  EXPECT_EQ(dialogs.Boxes()[0].caption, "Hinweis!");
+  EXPECT_EQ(dialogs.Boxes()[0].owner, 0u);
+  EXPECT_EQ(dialogs.Boxes()[0].style, 0x10040u);
+}
+
+}  // namespace
