@@ -335,6 +335,52 @@ TEST_F(ImageAdapterTest, ByteLimitMode) {
   }
 }
 
+TEST_F(ImageAdapterTest, ByteLimitModeOnlyForTheSingleImageControlWithScaleDynamic) {
+  struct Case {
+    short controlType;
+    int scaleDynamic;
+    bool byteLimitMode;
+  };
+  const Case cases[] = {
+      {1, 1, true},  {1, 65537, true},  // only the low 16 bits count
+      {1, 0, false}, {1, 2, false},     {0, 1, false}, {2, 1, false},
+  };
+  const std::string source = Source("image1200.png");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "control type " << c.controlType << " dynamic "
+                                      << c.scaleDynamic);
+    ImageAdapter adapter = MakeAdapter(source, c.controlType);
+    std::string output = folder + "/m.converted.png";
+    // Byte-limit mode leaves a file already under the limit alone; box mode shrinks it.
+    ASSERT_EQ(adapter.Convert("100x100", 1, output, FileSize(source), 0, c.scaleDynamic,
+                              10'000'000),
+              1);
+    EXPECT_EQ(fs::exists(output), !c.byteLimitMode);
+  }
+}
+
+TEST_F(ImageAdapterTest, TheRatioStepRunsOnlyWhenThePresetIsTooLarge) {
+  const std::string source = Source("photo3000.jpg");
+  struct Case {
+    int byteLimit;
+    bool shrunk;
+  };
+  for (const Case& c : {Case{10'000'000, false}, Case{3000, true}}) {
+    SCOPED_TRACE(c.byteLimit);
+    ImageAdapter adapter = MakeAdapter(source, 1);
+    std::string output = folder + "/r.converted.jpg";
+    ASSERT_EQ(adapter.Convert("", 2, output, FileSize(source), 1, 1, c.byteLimit), 1);
+    const Picture picture = Inspect(output);
+    if (c.shrunk) {
+      EXPECT_LT(picture.columns, 400);
+      EXPECT_LE(FileSize(output), c.byteLimit);
+    } else {
+      EXPECT_EQ(picture.columns, 400);
+      EXPECT_EQ(picture.rows, 267);
+    }
+  }
+}
+
 TEST_F(ImageAdapterTest, PresetGivesFourHundredPixelsAndReducesQualityForLargeSources) {
   struct Case {
     const char* source;
