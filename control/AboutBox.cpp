@@ -76,6 +76,8 @@ CAboutDlg::CAboutDlg(QWidget* owner) : QDialog(owner) {
   combo_->setGeometry(DluX(167), DluY(25), DluX(60), DluY(14));
 }
 
+QIcon ControlIcon(int size) { return QIcon(UploadIcon(size, size)); }
+
 void SetAboutBoxPresenter(AboutBoxPresenter presenter) { Presenter() = std::move(presenter); }
 
 void ShowAboutBox(QWidget* owner) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QIcon>
 #include <functional>
 
 class QComboBox;
@@ -30,6 +31,9 @@ class CAboutDlg : public QDialog {
   QPushButton* ok_ = nullptr;
   QComboBox* combo_ = nullptr;
 };
+
+// The control's icon (a blue tile with a white upward arrow), drawn at `size` pixels.
+QIcon ControlIcon(int size = 32);
 
 // Shows the about box modally (owner nullptr: the application's active window is the owner)
 // and returns when it is closed. UI thread.

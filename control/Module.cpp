@@ -17,6 +17,7 @@
 
 #ifdef UPLOAD_HAVE_IMAGE_LIBRARY
 #include "imaging/ImageLibrary.h"
+#include "imaging/PreviewState.h"
 #endif
 
 namespace control {
@@ -132,7 +133,10 @@ void CUploadModule::ShutDown() {
   }
   if (stopWorkers) stopWorkers();
 #ifdef UPLOAD_HAVE_IMAGE_LIBRARY
-  if (imageLibraryReady_) imaging::ShutdownImageLibrary();
+  // A preview worker that did not end in time may still be inside the image library, which
+  // then has to stay up rather than be pulled away under it.
+  const bool workersEnded = imaging::ShutdownPreviews();
+  if (imageLibraryReady_ && workersEnded) imaging::ShutdownImageLibrary();
   imageLibraryReady_ = false;
 #endif
   normalFont_ = boldFont_ = mediumFont_ = QFont();

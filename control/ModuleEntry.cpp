@@ -42,7 +42,9 @@ void StartModule() {
     platform::SetDialogService(installed ? installed : &QtDialogs());
     control::InstallControlHooks();
   });
-  control::CUploadModule::Start();
+  control::CUploadModule& module = control::CUploadModule::Instance();
+  QtDialogs().SetDialogIcon(control::ControlIcon());
+  QtDialogs().SetDialogFont(module.NormalFont());
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ class CPageHost : public control::IEventSink {
   bool CreateControl(std::string& note, std::string& error);
   // Destroys the control (its window first; its user settings are written).
   void DestroyControl();
-  // Destroys the control and creates a new one with the same parameters.
+  // Destroys the control and creates a new one with the same parameters. Refused while one of
+  // the control's events is being handled: the control is then still on the stack.
   bool Recreate(std::string& note, std::string& error);
 
   // The current control's dispatch interface; nullptr while there is none.
@@ -45,6 +46,7 @@ class CPageHost : public control::IEventSink {
   std::unique_ptr<QWidget> window_;
   control::IUploadControlObject* control_ = nullptr;
   EventHandler handler_;
+  int eventDepth_ = 0;
 };
 
 }  // namespace host

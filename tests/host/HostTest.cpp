@@ -268,6 +268,23 @@ TEST_F(HostTest, EventsAboutBoxAndExit) {
   EXPECT_NE(run.err.find("about: caption=\"About Upload Control\""), std::string::npos) << run.err;
 }
 
+TEST_F(HostTest, RecreateFromInsideAnEventIsRefusedCleanly) {
+  const HostRun run = Run(R"JS(
+    host.on("StartInit", function () {
+      try { host.recreate(); host.print("inside=replaced"); }
+      catch (e) { host.print("inside=" + e.message); }
+    });
+    host.print("Version=" + upload.Version);
+  )JS");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  // The kept StartInit reaches the handler outside any event: that replacement works, and the
+  // new control's StartInit, handled while the control is being created, is refused.
+  EXPECT_NE(run.out.find("inside=replaced"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("cannot be replaced from inside its own event"), std::string::npos)
+      << run.out;
+  EXPECT_EQ(Values(run.out)["Version"], "1,1,2,5");
+}
+
 TEST_F(HostTest, TheOldToolbarWarningIsAnsweredAndRecorded) {
   const std::string toolbar = folder_ + "/toolbar";
   std::filesystem::create_directories(toolbar);
