@@ -88,8 +88,8 @@ int ConvertByteLimit(imaging::ImageAdapter& adapter, const std::string& source,
   adapter.SetControlType(1);
   adapter.SetSourcePath(source);
   std::string target = output;
-  return adapter.Convert("", 2, target, static_cast<int>(std::filesystem::file_size(source)), 1,
-                         1, kByteLimit);
+  return adapter.Convert("", 2, target, static_cast<int>(std::filesystem::file_size(source)), 1, 1,
+                         kByteLimit);
 }
 
 long FileBytes(const std::string& path) {
@@ -160,9 +160,8 @@ int main(int argc, char** argv) {
   int result = 0;
   for (int i = 0; i < kRuns; ++i) {
     imaging::ImageAdapter adapter;
-    limited.push_back(TimeMs([&] {
-      result = ConvertByteLimit(adapter, photo, folder + "/limit.converted.jpg");
-    }));
+    limited.push_back(TimeMs(
+        [&] { result = ConvertByteLimit(adapter, photo, folder + "/limit.converted.jpg"); }));
     bytes = FileBytes(adapter.GetOutputPath());
   }
   const double limitMs = Median(limited);
@@ -182,7 +181,8 @@ int main(int argc, char** argv) {
   std::printf("gm_peak_rss_mb: %.1f MB\n", toolPeakKb / 1024.0);
 
   // The preview worker and the conversion pass, on the same photo.
-  if (bench::RunConversionBench(photo, folder) != 0) std::fprintf(stderr, "conversion bench failed\n");
+  if (bench::RunConversionBench(photo, folder) != 0)
+    std::fprintf(stderr, "conversion bench failed\n");
   if (bench::RunUploadListBench() != 0) std::fprintf(stderr, "upload list bench failed\n");
 
   boxAdapter = imaging::ImageAdapter();

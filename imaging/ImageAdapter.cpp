@@ -36,9 +36,7 @@ Magick::Geometry MakeGeometry(int width, int height) {
 
 // Truncates a scaled side; a side never goes below one pixel, so a scale is never asked for an
 // empty picture.
-int ScaledSide(double side, double factor) {
-  return std::max(1, static_cast<int>(side * factor));
-}
+int ScaledSide(double side, double factor) { return std::max(1, static_cast<int>(side * factor)); }
 
 // After a JPEG conversion the copy carries ".jpg"; only the file name's own extension is
 // replaced, never a dot in a folder name.
@@ -132,8 +130,7 @@ std::string ImageAdapter::GetOutputPath() const { return outputPath; }
 
 bool ImageAdapter::IsImage() {
   if (evaluated == 1) return valid != 0;
-  const std::string& path =
-      (convertedToJpeg == 1 && !outputPath.empty()) ? outputPath : sourcePath;
+  const std::string& path = (convertedToJpeg == 1 && !outputPath.empty()) ? outputPath : sourcePath;
   Magick::Image image;
   try {
     ReadFirstFrameForTest(path, image);
@@ -331,9 +328,8 @@ int ImageAdapter::ShrinkKeepFormat(const std::string& targetPath, int& reducedQu
   if (frames.empty()) return 0;
   if (frames.size() == 1) {
     Magick::Image& frame = frames.front();
-    const int longest = source.reduced
-                            ? std::max(source.columns, source.rows)
-                            : static_cast<int>(std::max(frame.columns(), frame.rows()));
+    const int longest = source.reduced ? std::max(source.columns, source.rows)
+                                       : static_cast<int>(std::max(frame.columns(), frame.rows()));
     if (longest > kPresetBox) {
       if (longest >= kLargeImageThreshold) {
         frame.quality(kReducedQuality);
@@ -488,15 +484,14 @@ std::unique_ptr<ThumbnailBitmap> ImageAdapter::MakeThumbnailBitmap(
     bitmap->bitCount = 24;
     bitmap->stride = ThumbnailBitmap::StrideFor(bitmap->width, 24);
     if (bitmap->width <= 0 || bitmap->height <= 0) return nullptr;
-    std::vector<std::uint8_t> topDown(static_cast<std::size_t>(bitmap->width) * bitmap->height *
-                                      3);
+    std::vector<std::uint8_t> topDown(static_cast<std::size_t>(bitmap->width) * bitmap->height * 3);
     image.write(0, 0, bitmap->width, bitmap->height, "BGR", Magick::CharPixel, topDown.data());
     bitmap->bits.assign(static_cast<std::size_t>(bitmap->stride) * bitmap->height, 0);
     const std::size_t rowBytes = static_cast<std::size_t>(bitmap->width) * 3;
     for (int y = 0; y < bitmap->height; ++y) {
-      std::copy_n(topDown.data() + y * rowBytes, rowBytes,
-                  bitmap->bits.data() +
-                      static_cast<std::size_t>(bitmap->height - 1 - y) * bitmap->stride);
+      std::copy_n(
+          topDown.data() + y * rowBytes, rowBytes,
+          bitmap->bits.data() + static_cast<std::size_t>(bitmap->height - 1 - y) * bitmap->stride);
     }
     width = bitmap->width;
     height = bitmap->height;
@@ -560,8 +555,8 @@ int ImageAdapter::ConvertByteLimit(std::string& targetPath, int fileSize, int to
   return ReduceToByteLimit(targetPath, reducedQuality, byteLimit);
 }
 
-int ImageAdapter::ConvertToBox(const std::string& sizeText, int sizeType,
-                               std::string& targetPath, int toJpeg, bool testWhileReading) {
+int ImageAdapter::ConvertToBox(const std::string& sizeText, int sizeType, std::string& targetPath,
+                               int toJpeg, bool testWhileReading) {
   const Magick::Geometry box(sizeText);
   int width = box.isValid() ? static_cast<int>(box.width()) : 0;
   int height = box.isValid() ? static_cast<int>(box.height()) : 0;
@@ -587,8 +582,8 @@ int ImageAdapter::ConvertToBox(const std::string& sizeText, int sizeType,
       fitted = FitToBox(pinged, width, height, sizeType, geometry);
       GetDimensions(pinged, columns, rows);
       if (fitted == 1) ScaledSize(geometry, columns, rows, targetWidth, targetHeight);
-      reduced = ReadJpegForTarget(sourcePath, columns, rows, targetWidth, targetHeight, image)
-                    .reduced;
+      reduced =
+          ReadJpegForTarget(sourcePath, columns, rows, targetWidth, targetHeight, image).reduced;
     } catch (const Magick::Exception&) {
       if (!testWhileReading) throw;
       // The file fails the image test: a plain failure, whatever the control type.

@@ -120,8 +120,8 @@ class ImageAdapter {
 
  private:
   int ConvertByteLimit(std::string& outputPath, int fileSize, int toJpeg, int byteLimit);
-  int ConvertToBox(const std::string& sizeText, int sizeType, std::string& outputPath,
-                   int toJpeg, bool testWhileReading);
+  int ConvertToBox(const std::string& sizeText, int sizeType, std::string& outputPath, int toJpeg,
+                   bool testWhileReading);
   bool RecordImageTest(const Magick::Image& image);
   void FrameSizePass(const std::list<Magick::Image>& frames);
   void MinimumPass(const std::list<Magick::Image>& frames);

@@ -13,8 +13,7 @@ bool LooksLikeJpeg(const std::string& path) {
   return signature[0] == 0xFF && signature[1] == 0xD8 && signature[2] == 0xFF;
 }
 
-void ScaledSize(const Magick::Geometry& geometry, int columns, int rows, int& width,
-                int& height) {
+void ScaledSize(const Magick::Geometry& geometry, int columns, int rows, int& width, int& height) {
   long x = 0;
   long y = 0;
   unsigned long scaledWidth = static_cast<unsigned long>(columns);
@@ -35,17 +34,18 @@ void ReadFirstFrameForTest(const std::string& path, Magick::Image& image) {
   image.read(path);
 }
 
-SourceInfo ReadJpegForTarget(const std::string& path, int columns, int rows, int width,
-                             int height, Magick::Image& image) {
+SourceInfo ReadJpegForTarget(const std::string& path, int columns, int rows, int width, int height,
+                             Magick::Image& image) {
   SourceInfo info;
   info.columns = columns;
   info.rows = rows;
   const bool large = width > 0 && height > 0 && columns >= 2 * width && rows >= 2 * height;
   // The decoder picks the smallest of its reduced sizes that still covers the target.
-  if (large) image.size(Magick::Geometry(static_cast<unsigned>(width), static_cast<unsigned>(height)));
+  if (large)
+    image.size(Magick::Geometry(static_cast<unsigned>(width), static_cast<unsigned>(height)));
   image.read(path);
-  info.reduced = static_cast<int>(image.columns()) != columns ||
-                 static_cast<int>(image.rows()) != rows;
+  info.reduced =
+      static_cast<int>(image.columns()) != columns || static_cast<int>(image.rows()) != rows;
   return info;
 }
 

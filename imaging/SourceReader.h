@@ -14,7 +14,7 @@ namespace imaging {
 // at a reduced size (the decoder's size hint), which is several times faster and needs a
 // fraction of the memory; everything else is read in full.
 struct SourceInfo {
-  int columns = 0;       // full size of the first frame, as a full read would give it
+  int columns = 0;  // full size of the first frame, as a full read would give it
   int rows = 0;
   bool reduced = false;  // the pixels were decoded below the full size
 };
@@ -36,7 +36,7 @@ void ReadFirstFrameForTest(const std::string& path, Magick::Image& image);
 // full size is at least twice the target on both axes the decoder is asked for its smallest
 // reduced size (1/2, 1/4 or 1/8) that still covers the target, and `reduced` tells whether it
 // gave one; otherwise the file is read in full. Library exceptions propagate.
-SourceInfo ReadJpegForTarget(const std::string& path, int columns, int rows, int width,
-                             int height, Magick::Image& image);
+SourceInfo ReadJpegForTarget(const std::string& path, int columns, int rows, int width, int height,
+                             Magick::Image& image);
 
 }  // namespace imaging

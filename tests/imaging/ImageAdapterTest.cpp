@@ -1,11 +1,10 @@
-#include "imaging/ImageAdapter.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <functional>
 
+#include "imaging/ImageAdapter.h"
 #include "tests/imaging/TestImages.h"
 #include "tests/support/Sandbox.h"
 
@@ -56,7 +55,8 @@ class ImageAdapterTest : public ::testing::Test {
     if (kind == "small.png") return WritePicture(folder, kind, 50, 40, false);
     if (kind == "picture.bmp") return WritePicture(folder, kind, 320, 240, false);
     if (kind == "anim-uneven.gif") return WriteAnimation(folder, kind, {{300, 300}, {200, 200}});
-    if (kind == "anim-even.gif") return WriteAnimation(folder, kind, {{300, 300}, {290, 280}, {300, 300}});
+    if (kind == "anim-even.gif")
+      return WriteAnimation(folder, kind, {{300, 300}, {290, 280}, {300, 300}});
     if (kind == "anim-large.gif") return WriteAnimation(folder, kind, {{600, 500}, {560, 480}});
     if (kind == "pages.tif") return WriteMultiPageTiff(folder, kind, 3, 200, 150);
     std::string bytes;
@@ -88,10 +88,10 @@ TEST_F(ImageAdapterTest, ImageTestAndFormatName) {
   };
   const Case cases[] = {
       {"photo3000.jpg", true, "jpeg"}, {"image1200.png", true, "png"},
-      {"picture.bmp", true, "bmp"},     {"anim-uneven.gif", true, "gif"},
-      {"pages.tif", true, "tiff"},      {"text.jpg", false, ""},
-      {"empty.png", false, ""},         {"missing.png", false, ""},
-      {"bomb.png", false, ""},          {"hostile.bmp", false, ""},
+      {"picture.bmp", true, "bmp"},    {"anim-uneven.gif", true, "gif"},
+      {"pages.tif", true, "tiff"},     {"text.jpg", false, ""},
+      {"empty.png", false, ""},        {"missing.png", false, ""},
+      {"bomb.png", false, ""},         {"hostile.bmp", false, ""},
       {"hostile.jpg", false, ""},
   };
   for (const Case& c : cases) {
@@ -140,11 +140,9 @@ TEST_F(ImageAdapterTest, ScaleFactorForRatio) {
   };
   const double e = 0.5263157894736842;
   const Case cases[] = {
-      {0.5, std::pow(0.48, e) * 0.99},
-      {0.03, std::pow(0.03, e)},       // no offset below 0.04
+      {0.5, std::pow(0.48, e) * 0.99},  {0.03, std::pow(0.03, e)},  // no offset below 0.04
       {0.04, std::pow(0.02, e) * 0.99},  // the offset applies from 0.04 on
-      {1.0, std::pow(0.98, e) * 0.99},
-      {0.0, 0.0},
+      {1.0, std::pow(0.98, e) * 0.99},  {0.0, 0.0},
   };
   ImageAdapter adapter;
   for (const Case& c : cases) {
@@ -171,8 +169,8 @@ TEST_F(ImageAdapterTest, FitToBox) {
   };
   ImageAdapter adapter = MakeAdapter(Source("small.png"));
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.columns << "x" << c.rows << " into " << c.boxWidth
-                                      << "x" << c.boxHeight << " type " << c.sizeType);
+    SCOPED_TRACE(::testing::Message() << c.columns << "x" << c.rows << " into " << c.boxWidth << "x"
+                                      << c.boxHeight << " type " << c.sizeType);
     Magick::Image image(Magick::Geometry(c.columns, c.rows), Magick::Color("white"));
     int width = c.boxWidth;
     int height = c.boxHeight;
@@ -215,20 +213,22 @@ TEST_F(ImageAdapterTest, BoxMode) {
       // The box fit gives 100x66, which the aspect-keeping scale turns into 99x66.
       {"photo3000.jpg", "100x100", 2, 0, "a.converted.jpg", "a.converted.jpg", 99, 66, 1, "JPEG"},
       {"picture.bmp", "800x600", 1, 1, "a.converted.bmp", "a.converted.jpg", 320, 240, 1, "JPEG"},
-      {"anim-uneven.gif", "100x100", 1, 0, "a.converted.gif", "a.converted.gif", 100, 100, 1, "GIF"},
+      {"anim-uneven.gif", "100x100", 1, 0, "a.converted.gif", "a.converted.gif", 100, 100, 1,
+       "GIF"},
       {"anim-uneven.gif", "800x600", 1, 0, "a.converted.gif", "", 0, 0, 0, ""},
       {"pages.tif", "100x100", 1, 0, "a.converted.tif", "a.converted.tif", 100, 75, 1, "TIFF"},
       // An empty or unreadable box keeps the picture at its own size, re-encoded.
       {"vga.png", "", 1, 0, "a.converted.png", "a.converted.png", 640, 480, 1, "PNG"},
-      {"anim-uneven.gif", "nonsense", 2, 0, "a.converted.gif", "a.converted.gif", 300, 300, 1, "GIF"},
+      {"anim-uneven.gif", "nonsense", 2, 0, "a.converted.gif", "a.converted.gif", 300, 300, 1,
+       "GIF"},
       {"vga.png", "", 2, 1, "a.converted.png", "a.converted.jpg", 640, 480, 1, "JPEG"},
       // Only the file name's extension becomes ".jpg", never a dot of a folder.
       {"vga.png", "800x600", 1, 1, "dotted.folder/copy", "dotted.folder/copy", 640, 480, 1, "JPEG"},
   };
   fs::create_directories(folder + "/dotted.folder");
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.source << " into '" << c.box << "' type "
-                                      << c.sizeType << " jpeg " << c.toJpeg);
+    SCOPED_TRACE(::testing::Message() << c.source << " into '" << c.box << "' type " << c.sizeType
+                                      << " jpeg " << c.toJpeg);
     const std::string source = Source(c.source);
     for (short controlType : {0, 2}) {
       ImageAdapter adapter = MakeAdapter(source, controlType);
@@ -305,8 +305,8 @@ TEST_F(ImageAdapterTest, ByteLimitMode) {
       {"text.jpg", 1, 20480, -1, 0, false, 0, 0, ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.source << " jpeg " << c.toJpeg << " limit "
-                                      << c.byteLimit);
+    SCOPED_TRACE(::testing::Message()
+                 << c.source << " jpeg " << c.toJpeg << " limit " << c.byteLimit);
     const std::string source = Source(c.source);
     ImageAdapter adapter = MakeAdapter(source, 1);
     const std::string requested = folder + "/b.converted." + (c.toJpeg ? "jpg" : "x");
@@ -343,18 +343,17 @@ TEST_F(ImageAdapterTest, ByteLimitModeOnlyForTheSingleImageControlWithScaleDynam
   };
   const Case cases[] = {
       {1, 1, true},  {1, 65537, true},  // only the low 16 bits count
-      {1, 0, false}, {1, 2, false},     {0, 1, false}, {2, 1, false},
+      {1, 0, false}, {1, 2, false},    {0, 1, false}, {2, 1, false},
   };
   const std::string source = Source("image1200.png");
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "control type " << c.controlType << " dynamic "
-                                      << c.scaleDynamic);
+    SCOPED_TRACE(::testing::Message()
+                 << "control type " << c.controlType << " dynamic " << c.scaleDynamic);
     ImageAdapter adapter = MakeAdapter(source, c.controlType);
     std::string output = folder + "/m.converted.png";
     // Byte-limit mode leaves a file already under the limit alone; box mode shrinks it.
-    ASSERT_EQ(adapter.Convert("100x100", 1, output, FileSize(source), 0, c.scaleDynamic,
-                              10'000'000),
-              1);
+    ASSERT_EQ(
+        adapter.Convert("100x100", 1, output, FileSize(source), 0, c.scaleDynamic, 10'000'000), 1);
     EXPECT_EQ(fs::exists(output), !c.byteLimitMode);
   }
 }
@@ -437,8 +436,8 @@ TEST_F(ImageAdapterTest, LibraryFailureOutcomeDependsOnControlType) {
   };
   const Case cases[] = {{0, 1, 1}, {0, 0, 1}, {1, 1, 0}, {1, 0, 0}, {2, 1, 0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "control type " << c.controlType << " dynamic "
-                                      << c.scaleDynamic);
+    SCOPED_TRACE(::testing::Message()
+                 << "control type " << c.controlType << " dynamic " << c.scaleDynamic);
     // The image test passes, then the file breaks before the conversion reads it.
     const std::string source = Source("image1200.png");
     ImageAdapter adapter = MakeAdapter(source, c.controlType);
@@ -465,8 +464,8 @@ TEST_F(ImageAdapterTest, ATruncatedJpegFailsTheImageTestInEveryMode) {
   std::string bytes = testsupport::ReadFile(source);
   testsupport::WriteFile(source, bytes.substr(0, bytes.size() / 2));
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "control type " << c.controlType << " box '" << c.box
-                                      << "'");
+    SCOPED_TRACE(::testing::Message()
+                 << "control type " << c.controlType << " box '" << c.box << "'");
     ImageAdapter adapter = MakeAdapter(source, c.controlType);
     std::string output = folder + "/h.converted.jpg";
     EXPECT_EQ(adapter.Convert(c.box, 1, output, FileSize(source), 1, c.scaleDynamic, 20480), 0);

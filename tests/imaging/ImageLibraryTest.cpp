@@ -1,10 +1,9 @@
-#include "imaging/ImageLibrary.h"
-
 #include <Magick++.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "imaging/ImageLibrary.h"
 #include "tests/support/Sandbox.h"
 
 namespace {

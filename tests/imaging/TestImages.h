@@ -22,8 +22,8 @@ inline Magick::Image MakePicture(int width, int height, bool noise = true) {
   image.read("gradient:#d03020-#2040c0");
   image.strokeColor("black");
   image.fillColor("#f0e040");
-  image.draw(Magick::DrawableCircle(width / 3.0, height / 2.0, width / 3.0 + height / 5.0,
-                                    height / 2.0));
+  image.draw(
+      Magick::DrawableCircle(width / 3.0, height / 2.0, width / 3.0 + height / 5.0, height / 2.0));
   image.fillColor("#20a040");
   image.draw(Magick::DrawableRectangle(width * 0.6, height * 0.2, width * 0.9, height * 0.7));
   if (noise) image.addNoise(Magick::GaussianNoise);
@@ -57,8 +57,8 @@ inline std::string WriteAnimation(const std::string& folder, const std::string& 
 }
 
 // A TIFF holding `pages` pages of the given size.
-inline std::string WriteMultiPageTiff(const std::string& folder, const std::string& name,
-                                      int pages, int width, int height) {
+inline std::string WriteMultiPageTiff(const std::string& folder, const std::string& name, int pages,
+                                      int width, int height) {
   std::list<Magick::Image> images;
   for (int i = 0; i < pages; ++i) {
     Magick::Image page = MakePicture(width + i * 10, height + i * 10, false);
@@ -78,9 +78,8 @@ inline void PutPngChunk(std::string& out, const std::string& type, const std::st
   PutBigEndian(out, static_cast<std::uint32_t>(data.size()));
   const std::string body = type + data;
   out += body;
-  PutBigEndian(out, static_cast<std::uint32_t>(
-                        crc32(0, reinterpret_cast<const Bytef*>(body.data()),
-                              static_cast<uInt>(body.size()))));
+  PutBigEndian(out, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
+                                                     static_cast<uInt>(body.size()))));
 }
 
 // A valid PNG of a few kilobytes that declares side x side one-bit pixels, all black: read in
@@ -89,7 +88,8 @@ inline std::string MakeDecompressionBomb(int side) {
   std::string ihdr;
   PutBigEndian(ihdr, static_cast<std::uint32_t>(side));
   PutBigEndian(ihdr, static_cast<std::uint32_t>(side));
-  ihdr += std::string("\x01\x00\x00\x00\x00", 5);  // depth 1, grey, deflate, no filter, no interlace
+  ihdr +=
+      std::string("\x01\x00\x00\x00\x00", 5);  // depth 1, grey, deflate, no filter, no interlace
   const std::size_t rowBytes = 1 + (static_cast<std::size_t>(side) + 7) / 8;
   z_stream stream{};
   deflateInit(&stream, 9);
