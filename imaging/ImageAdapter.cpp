@@ -51,86 +51,87 @@ void ReplaceExtensionWithJpg(std::string& path) {
 }  // namespace
 
 ImageAdapter::ImageAdapter(ImageAdapter&& other) noexcept
-    : valid(other.valid),
-      evaluated(other.evaluated),
-      formatName(std::move(other.formatName)),
-      sourcePath(std::move(other.sourcePath)),
-      outputPath(std::exchange(other.outputPath, std::string())),
-      convertedToJpeg(other.convertedToJpeg),
-      minRows(other.minRows),
-      minColumns(other.minColumns),
-      maxRows(other.maxRows),
-      maxColumns(other.maxColumns),
-      frameCounter(other.frameCounter),
-      frameRows(other.frameRows),
-      frameColumns(other.frameColumns),
-      minResetValue(other.minResetValue),
-      controlType(other.controlType) {}
+    : valid_(other.valid_),
+      evaluated_(other.evaluated_),
+      formatName_(std::move(other.formatName_)),
+      sourcePath_(std::move(other.sourcePath_)),
+      outputPath_(std::exchange(other.outputPath_, std::string())),
+      convertedToJpeg_(other.convertedToJpeg_),
+      minRows_(other.minRows_),
+      minColumns_(other.minColumns_),
+      maxRows_(other.maxRows_),
+      maxColumns_(other.maxColumns_),
+      frameCounter_(other.frameCounter_),
+      frameRows_(other.frameRows_),
+      frameColumns_(other.frameColumns_),
+      minResetValue_(other.minResetValue_),
+      controlType_(other.controlType_) {}
 
 ImageAdapter& ImageAdapter::operator=(const ImageAdapter& other) {
   if (this == &other) return *this;
-  if (outputPath != other.outputPath) RemoveOutputFile();
-  valid = other.valid;
-  evaluated = other.evaluated;
-  formatName = other.formatName;
-  sourcePath = other.sourcePath;
-  outputPath = other.outputPath;
-  convertedToJpeg = other.convertedToJpeg;
-  minRows = other.minRows;
-  minColumns = other.minColumns;
-  maxRows = other.maxRows;
-  maxColumns = other.maxColumns;
-  frameCounter = other.frameCounter;
-  frameRows = other.frameRows;
-  frameColumns = other.frameColumns;
-  minResetValue = other.minResetValue;
-  controlType = other.controlType;
+  if (outputPath_ != other.outputPath_) RemoveOutputFile();
+  valid_ = other.valid_;
+  evaluated_ = other.evaluated_;
+  formatName_ = other.formatName_;
+  sourcePath_ = other.sourcePath_;
+  outputPath_ = other.outputPath_;
+  convertedToJpeg_ = other.convertedToJpeg_;
+  minRows_ = other.minRows_;
+  minColumns_ = other.minColumns_;
+  maxRows_ = other.maxRows_;
+  maxColumns_ = other.maxColumns_;
+  frameCounter_ = other.frameCounter_;
+  frameRows_ = other.frameRows_;
+  frameColumns_ = other.frameColumns_;
+  minResetValue_ = other.minResetValue_;
+  controlType_ = other.controlType_;
   return *this;
 }
 
 ImageAdapter& ImageAdapter::operator=(ImageAdapter&& other) noexcept {
   if (this == &other) return *this;
-  if (outputPath != other.outputPath) RemoveOutputFile();
-  valid = other.valid;
-  evaluated = other.evaluated;
-  formatName = std::move(other.formatName);
-  sourcePath = std::move(other.sourcePath);
-  outputPath = std::exchange(other.outputPath, std::string());
-  convertedToJpeg = other.convertedToJpeg;
-  minRows = other.minRows;
-  minColumns = other.minColumns;
-  maxRows = other.maxRows;
-  maxColumns = other.maxColumns;
-  frameCounter = other.frameCounter;
-  frameRows = other.frameRows;
-  frameColumns = other.frameColumns;
-  minResetValue = other.minResetValue;
-  controlType = other.controlType;
+  if (outputPath_ != other.outputPath_) RemoveOutputFile();
+  valid_ = other.valid_;
+  evaluated_ = other.evaluated_;
+  formatName_ = std::move(other.formatName_);
+  sourcePath_ = std::move(other.sourcePath_);
+  outputPath_ = std::exchange(other.outputPath_, std::string());
+  convertedToJpeg_ = other.convertedToJpeg_;
+  minRows_ = other.minRows_;
+  minColumns_ = other.minColumns_;
+  maxRows_ = other.maxRows_;
+  maxColumns_ = other.maxColumns_;
+  frameCounter_ = other.frameCounter_;
+  frameRows_ = other.frameRows_;
+  frameColumns_ = other.frameColumns_;
+  minResetValue_ = other.minResetValue_;
+  controlType_ = other.controlType_;
   return *this;
 }
 
 ImageAdapter::~ImageAdapter() { RemoveOutputFile(); }
 
 void ImageAdapter::RemoveOutputFile() {
-  if (outputPath.empty()) return;
+  if (outputPath_.empty()) return;
   std::error_code ignored;
-  std::filesystem::remove(outputPath, ignored);
-  outputPath.clear();
+  std::filesystem::remove(outputPath_, ignored);
+  outputPath_.clear();
 }
 
 void ImageAdapter::SetSourcePath(const std::string& path) {
-  sourcePath = path;
-  valid = 0;
-  evaluated = 0;
+  sourcePath_ = path;
+  valid_ = 0;
+  evaluated_ = 0;
 }
 
-std::string ImageAdapter::GetSourcePath() const { return sourcePath; }
+std::string ImageAdapter::GetSourcePath() const { return sourcePath_; }
 
-std::string ImageAdapter::GetOutputPath() const { return outputPath; }
+std::string ImageAdapter::GetOutputPath() const { return outputPath_; }
 
 bool ImageAdapter::IsImage() {
-  if (evaluated == 1) return valid != 0;
-  const std::string& path = (convertedToJpeg == 1 && !outputPath.empty()) ? outputPath : sourcePath;
+  if (evaluated_ == 1) return valid_ != 0;
+  const std::string& path =
+      (convertedToJpeg_ == 1 && !outputPath_.empty()) ? outputPath_ : sourcePath_;
   Magick::Image image;
   try {
     ReadFirstFrameForTest(path, image);
@@ -141,19 +142,19 @@ bool ImageAdapter::IsImage() {
 }
 
 bool ImageAdapter::RecordImageTest(const Magick::Image& image) {
-  valid = (image.isValid() && image.columns() > 0 && image.rows() > 0) ? 1 : 0;
-  if (valid == 1) {
-    formatName = image.magick();
-    std::transform(formatName.begin(), formatName.end(), formatName.begin(),
+  valid_ = (image.isValid() && image.columns() > 0 && image.rows() > 0) ? 1 : 0;
+  if (valid_ == 1) {
+    formatName_ = image.magick();
+    std::transform(formatName_.begin(), formatName_.end(), formatName_.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   } else {
-    formatName.clear();
+    formatName_.clear();
   }
-  evaluated = 1;
-  return valid != 0;
+  evaluated_ = 1;
+  return valid_ != 0;
 }
 
-std::string ImageAdapter::GetFormatName() { return IsImage() ? formatName : std::string(); }
+std::string ImageAdapter::GetFormatName() { return IsImage() ? formatName_ : std::string(); }
 
 double ImageAdapter::ScaleFactorForRatio(double ratio) {
   if (ratio - kRatioOffset >= kRatioOffset) {
@@ -221,26 +222,26 @@ int ImageAdapter::MakeSingleJpeg(std::list<Magick::Image>& images) {
 
 void ImageAdapter::FrameSizePass(const std::list<Magick::Image>& frames) {
   MinimumPass(frames);
-  maxRows = 0;
-  maxColumns = 0;
+  maxRows_ = 0;
+  maxColumns_ = 0;
   for (const auto& frame : frames) {
-    maxRows = std::max(maxRows, static_cast<int>(frame.rows()));
-    maxColumns = std::max(maxColumns, static_cast<int>(frame.columns()));
+    maxRows_ = std::max(maxRows_, static_cast<int>(frame.rows()));
+    maxColumns_ = std::max(maxColumns_, static_cast<int>(frame.columns()));
   }
 }
 
 void ImageAdapter::MinimumPass(const std::list<Magick::Image>& frames) {
-  minRows = minResetValue;
-  minColumns = minResetValue;
+  minRows_ = minResetValue_;
+  minColumns_ = minResetValue_;
   for (const auto& frame : frames) {
-    minRows = std::min(minRows, static_cast<int>(frame.rows()));
-    minColumns = std::min(minColumns, static_cast<int>(frame.columns()));
+    minRows_ = std::min(minRows_, static_cast<int>(frame.rows()));
+    minColumns_ = std::min(minColumns_, static_cast<int>(frame.columns()));
   }
 }
 
 bool ImageAdapter::FramesWithinTolerance() const {
-  if (maxRows - minRows > kFrameSizeTolerance * maxRows) return false;
-  if (maxColumns - minColumns > kFrameSizeTolerance * maxColumns) return false;
+  if (maxRows_ - minRows_ > kFrameSizeTolerance * maxRows_) return false;
+  if (maxColumns_ - minColumns_ > kFrameSizeTolerance * maxColumns_) return false;
   return true;
 }
 
@@ -297,7 +298,7 @@ void ScaleForSource(Magick::Image& image, const SourceInfo& source, const Magick
 
 int ImageAdapter::ShrinkToJpeg(const std::string& targetPath, int& reducedQuality) {
   std::list<Magick::Image> frames;
-  const SourceInfo source = ReadForPreset(sourcePath, frames);
+  const SourceInfo source = ReadForPreset(sourcePath_, frames);
   if (frames.empty()) return 0;
   Magick::Image image;
   if (frames.size() == 1) {
@@ -317,14 +318,14 @@ int ImageAdapter::ShrinkToJpeg(const std::string& targetPath, int& reducedQualit
     ScaleForSource(image, source, MakeGeometry(kPresetBox, kPresetBox));
   }
   // Recorded before writing, so that even a write that breaks off leaves no file behind.
-  outputPath = targetPath;
+  outputPath_ = targetPath;
   image.write(targetPath);
   return GetFileSize(targetPath);
 }
 
 int ImageAdapter::ShrinkKeepFormat(const std::string& targetPath, int& reducedQuality) {
   std::list<Magick::Image> frames;
-  const SourceInfo source = ReadForPreset(sourcePath, frames);
+  const SourceInfo source = ReadForPreset(sourcePath_, frames);
   if (frames.empty()) return 0;
   if (frames.size() == 1) {
     Magick::Image& frame = frames.front();
@@ -339,14 +340,14 @@ int ImageAdapter::ShrinkKeepFormat(const std::string& targetPath, int& reducedQu
     }
   } else {
     FrameSizePass(frames);
-    if (maxRows > kPresetBox || maxColumns > kPresetBox) {
+    if (maxRows_ > kPresetBox || maxColumns_ > kPresetBox) {
       if (!FramesWithinTolerance()) return 0;
       for (auto& frame : frames) frame.scale(MakeGeometry(kPresetBox, kPresetBox));
       MinimumPass(frames);
-      CropAndLoop(frames, minColumns, minRows);
+      CropAndLoop(frames, minColumns_, minRows_);
     }
   }
-  outputPath = targetPath;
+  outputPath_ = targetPath;
   Magick::writeImages(frames.begin(), frames.end(), targetPath, true);
   return GetFileSize(targetPath);
 }
@@ -362,48 +363,49 @@ int ImageAdapter::ReduceToByteLimit(const std::string& targetPath, int reducedQu
   if (frames.size() > 1) {
     FrameSizePass(frames);
     if (!FramesWithinTolerance()) return 0;
-    frameCounter = 0;
-    frameRows = 0;
-    frameColumns = 0;
-    const double budget = static_cast<double>(byteLimit / static_cast<int>(frames.size()));
+    frameCounter_ = 0;
+    frameRows_ = 0;
+    frameColumns_ = 0;
+    const int perFrame = byteLimit / static_cast<int>(frames.size());
+    const double budget = perFrame;
     if (budget <= 0.0) return 0;
     for (auto& frame : frames) {
-      if (frameCounter > 0) {
-        frame.crop(MakeGeometry(minColumns, minRows));
+      if (frameCounter_ > 0) {
+        frame.crop(MakeGeometry(minColumns_, minRows_));
         Reencode(frame);
-        frame.scale(MakeGeometry(frameColumns, frameRows));
+        frame.scale(MakeGeometry(frameColumns_, frameRows_));
         Reencode(frame);
         continue;
       }
-      frameCounter = 1;
-      frame.crop(MakeGeometry(minColumns, minRows));
+      frameCounter_ = 1;
+      frame.crop(MakeGeometry(minColumns_, minRows_));
       Reencode(frame);
-      frameRows = static_cast<int>(frame.rows());
-      frameColumns = static_cast<int>(frame.columns());
-      frame.scale(MakeGeometry(frameColumns, frameRows));
+      frameRows_ = static_cast<int>(frame.rows());
+      frameColumns_ = static_cast<int>(frame.columns());
+      frame.scale(MakeGeometry(frameColumns_, frameRows_));
       Reencode(frame);
       double encoded = static_cast<double>(frame.fileSize());
       if (encoded > budget) {
         const double f = ScaleFactorForRatio(budget / encoded);
-        frameRows = ScaledSide(frame.rows(), f);
-        frameColumns = ScaledSide(frame.columns(), f);
-        frame.scale(MakeGeometry(frameColumns, frameRows));
+        frameRows_ = ScaledSide(frame.rows(), f);
+        frameColumns_ = ScaledSide(frame.columns(), f);
+        frame.scale(MakeGeometry(frameColumns_, frameRows_));
         Reencode(frame);
         encoded = static_cast<double>(frame.fileSize());
         for (int g = 1; encoded > budget && g < kFirstFrameRetries; ++g) {
           const double k = 1.0 - g * kByteLimitStep;
           if (k <= 0.0) break;
           // The factor compounds on the frame already shrunk.
-          frameRows = ScaledSide(frame.rows(), k);
-          frameColumns = ScaledSide(frame.columns(), k);
-          frame.scale(MakeGeometry(frameColumns, frameRows));
+          frameRows_ = ScaledSide(frame.rows(), k);
+          frameColumns_ = ScaledSide(frame.columns(), k);
+          frame.scale(MakeGeometry(frameColumns_, frameRows_));
           Reencode(frame);
           encoded = static_cast<double>(frame.fileSize());
         }
       }
     }
     MinimumPass(frames);
-    CropAndLoop(frames, minColumns, minRows);
+    CropAndLoop(frames, minColumns_, minRows_);
     std::list<Magick::Image> deconstructed;
     Magick::deconstructImages(&deconstructed, frames.begin(), frames.end());
     frames = std::move(deconstructed);
@@ -441,7 +443,7 @@ int ImageAdapter::ReduceToByteLimit(const std::string& targetPath, int reducedQu
       }
     }
   }
-  outputPath = targetPath;
+  outputPath_ = targetPath;
   Magick::writeImages(frames.begin(), frames.end(), targetPath, true);
   const int written = GetFileSize(targetPath);
   return (written > 0 && written <= byteLimit) ? 1 : 0;
@@ -456,9 +458,9 @@ std::unique_ptr<ThumbnailBitmap> ImageAdapter::MakeThumbnailBitmap(
     int boxHeight = height;
     Magick::Image image;
     Magick::Geometry geometry;
-    if (LooksLikeJpeg(sourcePath)) {
+    if (LooksLikeJpeg(sourcePath_)) {
       Magick::Image pinged;
-      pinged.ping(sourcePath);
+      pinged.ping(sourcePath_);
       if (FitToBox(pinged, boxWidth, boxHeight, 2, geometry) == 0) return nullptr;
       int columns = 0;
       int rows = 0;
@@ -467,14 +469,14 @@ std::unique_ptr<ThumbnailBitmap> ImageAdapter::MakeThumbnailBitmap(
       int targetHeight = 0;
       ScaledSize(geometry, columns, rows, targetWidth, targetHeight);
       const SourceInfo source =
-          ReadJpegForTarget(sourcePath, columns, rows, targetWidth, targetHeight, image);
+          ReadJpegForTarget(sourcePath_, columns, rows, targetWidth, targetHeight, image);
       if (source.reduced) {
         geometry = MakeGeometry(targetWidth, targetHeight);
         geometry.aspect(true);
       }
     } else {
       image.subRange(1);
-      image.read(sourcePath);
+      image.read(sourcePath_);
       if (FitToBox(image, boxWidth, boxHeight, 2, geometry) == 0) return nullptr;
     }
     image.sample(geometry);
@@ -503,14 +505,14 @@ std::unique_ptr<ThumbnailBitmap> ImageAdapter::MakeThumbnailBitmap(
 
 int ImageAdapter::Convert(const std::string& sizeText, int sizeType, std::string& targetPath,
                           int fileSize, int toJpeg, int scaleDynamic, int byteLimit) {
-  const std::string previousOutput = outputPath;
+  const std::string previousOutput = outputPath_;
   try {
-    const bool byteLimitMode = controlType == 1 && static_cast<std::int16_t>(scaleDynamic) == 1;
+    const bool byteLimitMode = controlType_ == 1 && static_cast<std::int16_t>(scaleDynamic) == 1;
     // A JPEG not yet tested is tested by the box conversion's own read: decoding it twice would
     // double the cost of the whole conversion.
-    const bool testWhileReading = !byteLimitMode && evaluated == 0 &&
-                                  !(convertedToJpeg == 1 && !outputPath.empty()) &&
-                                  LooksLikeJpeg(sourcePath);
+    const bool testWhileReading = !byteLimitMode && evaluated_ == 0 &&
+                                  !(convertedToJpeg_ == 1 && !outputPath_.empty()) &&
+                                  LooksLikeJpeg(sourcePath_);
     if (!testWhileReading && !IsImage()) {
       OnConversionFailed();
       return 0;
@@ -525,12 +527,12 @@ int ImageAdapter::Convert(const std::string& sizeText, int sizeType, std::string
     return result;
   } catch (const Magick::Exception&) {
     // Whatever this call began to write is not a whole copy: it must not be uploaded.
-    if (!outputPath.empty() && outputPath != previousOutput) {
+    if (!outputPath_.empty() && outputPath_ != previousOutput) {
       std::error_code ignored;
-      std::filesystem::remove(outputPath, ignored);
-      outputPath = previousOutput;
+      std::filesystem::remove(outputPath_, ignored);
+      outputPath_ = previousOutput;
     }
-    if (controlType == 0) return 1;
+    if (controlType_ == 0) return 1;
     OnConversionFailed();
     return 0;
   }
@@ -544,8 +546,8 @@ int ImageAdapter::ConvertByteLimit(std::string& targetPath, int fileSize, int to
   if (toJpeg) {
     written = ShrinkToJpeg(targetPath, reducedQuality);
     if (written <= 0) return 0;
-    convertedToJpeg = 1;
-    evaluated = 0;
+    convertedToJpeg_ = 1;
+    evaluated_ = 0;
   } else {
     if (fileSize <= byteLimit) return 1;
     written = ShrinkKeepFormat(targetPath, reducedQuality);
@@ -565,7 +567,7 @@ int ImageAdapter::ConvertToBox(const std::string& sizeText, int sizeType, std::s
   Magick::Geometry geometry;
   int fitted = 0;
   bool reduced = false;
-  if (LooksLikeJpeg(sourcePath)) {
+  if (LooksLikeJpeg(sourcePath_)) {
     // A JPEG holds one frame, so its fit is known from the header before the pixels are decoded,
     // and a large one is decoded straight at about twice the box.
     Magick::Image pinged;
@@ -575,7 +577,7 @@ int ImageAdapter::ConvertToBox(const std::string& sizeText, int sizeType, std::s
     int targetWidth = 0;
     int targetHeight = 0;
     try {
-      pinged.ping(sourcePath);
+      pinged.ping(sourcePath_);
       // Nothing observes the adapter between here and the read below, whose failure takes the
       // answer back.
       if (testWhileReading && !RecordImageTest(pinged)) return 0;
@@ -583,7 +585,7 @@ int ImageAdapter::ConvertToBox(const std::string& sizeText, int sizeType, std::s
       GetDimensions(pinged, columns, rows);
       if (fitted == 1) ScaledSize(geometry, columns, rows, targetWidth, targetHeight);
       reduced =
-          ReadJpegForTarget(sourcePath, columns, rows, targetWidth, targetHeight, image).reduced;
+          ReadJpegForTarget(sourcePath_, columns, rows, targetWidth, targetHeight, image).reduced;
     } catch (const Magick::Exception&) {
       if (!testWhileReading) throw;
       // The file fails the image test: a plain failure, whatever the control type.
@@ -598,15 +600,15 @@ int ImageAdapter::ConvertToBox(const std::string& sizeText, int sizeType, std::s
     frames.push_back(image);
     if (toJpeg && MakeSingleJpeg(frames) == 1) {
       ReplaceExtensionWithJpg(targetPath);
-      convertedToJpeg = 1;
-      outputPath = targetPath;
+      convertedToJpeg_ = 1;
+      outputPath_ = targetPath;
     }
   } else {
-    Magick::readImages(&frames, sourcePath);
+    Magick::readImages(&frames, sourcePath_);
     if (toJpeg && MakeSingleJpeg(frames) == 1) {
       ReplaceExtensionWithJpg(targetPath);
-      convertedToJpeg = 1;
-      outputPath = targetPath;
+      convertedToJpeg_ = 1;
+      outputPath_ = targetPath;
     }
     if (frames.empty()) return 1;
     fitted = FitToBox(frames.front(), width, height, sizeType, geometry);
@@ -620,32 +622,32 @@ int ImageAdapter::ConvertToBox(const std::string& sizeText, int sizeType, std::s
     if (reduced || geometry.width() != first.columns() || geometry.height() != first.rows()) {
       first.scale(geometry);
     }
-    outputPath = targetPath;
+    outputPath_ = targetPath;
     Magick::writeImages(frames.begin(), frames.end(), targetPath, true);
-    if (convertedToJpeg) evaluated = 0;
-  } else if (convertedToJpeg) {
-    outputPath = targetPath;
+    if (convertedToJpeg_) evaluated_ = 0;
+  } else if (convertedToJpeg_) {
+    outputPath_ = targetPath;
     Magick::writeImages(frames.begin(), frames.end(), targetPath, true);
-    evaluated = 0;
+    evaluated_ = 0;
   }
   return 1;
 }
 
 void ImageAdapter::OnConversionFailed() {}
 
-int ImageAdapter::GetMinRows() const { return minRows; }
-void ImageAdapter::SetMinRows(int value) { minRows = value; }
-int ImageAdapter::GetMinColumns() const { return minColumns; }
-void ImageAdapter::SetMinColumns(int value) { minColumns = value; }
-int ImageAdapter::GetMaxRows() const { return maxRows; }
-void ImageAdapter::SetMaxRows(int value) { maxRows = value; }
-int ImageAdapter::GetMaxColumns() const { return maxColumns; }
-void ImageAdapter::SetMaxColumns(int value) { maxColumns = value; }
-int ImageAdapter::GetFrameRows() const { return frameRows; }
-void ImageAdapter::SetFrameRows(int value) { frameRows = value; }
-int ImageAdapter::GetFrameColumns() const { return frameColumns; }
-void ImageAdapter::SetFrameColumns(int value) { frameColumns = value; }
-int ImageAdapter::GetFrameCounter() const { return frameCounter; }
-void ImageAdapter::SetFrameCounter(int value) { frameCounter = value; }
+int ImageAdapter::GetMinRows() const { return minRows_; }
+void ImageAdapter::SetMinRows(int value) { minRows_ = value; }
+int ImageAdapter::GetMinColumns() const { return minColumns_; }
+void ImageAdapter::SetMinColumns(int value) { minColumns_ = value; }
+int ImageAdapter::GetMaxRows() const { return maxRows_; }
+void ImageAdapter::SetMaxRows(int value) { maxRows_ = value; }
+int ImageAdapter::GetMaxColumns() const { return maxColumns_; }
+void ImageAdapter::SetMaxColumns(int value) { maxColumns_ = value; }
+int ImageAdapter::GetFrameRows() const { return frameRows_; }
+void ImageAdapter::SetFrameRows(int value) { frameRows_ = value; }
+int ImageAdapter::GetFrameColumns() const { return frameColumns_; }
+void ImageAdapter::SetFrameColumns(int value) { frameColumns_ = value; }
+int ImageAdapter::GetFrameCounter() const { return frameCounter_; }
+void ImageAdapter::SetFrameCounter(int value) { frameCounter_ = value; }
 
 }  // namespace imaging

@@ -6,7 +6,7 @@
 
 #include "imaging/ThumbnailBitmap.h"
 
-namespace Magick {
+namespace Magick {  // NOLINT(readability-identifier-naming): the library's own name
 class Image;
 class Geometry;
 }  // namespace Magick
@@ -113,14 +113,14 @@ class ImageAdapter {
   int MakeSingleJpeg(std::list<Magick::Image>& images);
 
   // The owner's ControlType: decides the byte-limit mode and the outcome of library failures.
-  void SetControlType(short value) { controlType = value; }
-  short GetControlType() const { return controlType; }
+  void SetControlType(short value) { controlType_ = value; }
+  short GetControlType() const { return controlType_; }
   // True once the output has been re-encoded as JPEG.
-  bool IsConvertedToJpeg() const { return convertedToJpeg != 0; }
+  bool IsConvertedToJpeg() const { return convertedToJpeg_ != 0; }
 
  private:
-  int ConvertByteLimit(std::string& outputPath, int fileSize, int toJpeg, int byteLimit);
-  int ConvertToBox(const std::string& sizeText, int sizeType, std::string& outputPath, int toJpeg,
+  int ConvertByteLimit(std::string& targetPath, int fileSize, int toJpeg, int byteLimit);
+  int ConvertToBox(const std::string& sizeText, int sizeType, std::string& targetPath, int toJpeg,
                    bool testWhileReading);
   bool RecordImageTest(const Magick::Image& image);
   void FrameSizePass(const std::list<Magick::Image>& frames);
@@ -128,21 +128,21 @@ class ImageAdapter {
   bool FramesWithinTolerance() const;
   void RemoveOutputFile();
 
-  int valid = 0;
-  int evaluated = 0;
-  std::string formatName;
-  std::string sourcePath;
-  std::string outputPath;
-  int convertedToJpeg = 0;
-  int minRows = kMinResetValue;
-  int minColumns = kMinResetValue;
-  int maxRows = 0;
-  int maxColumns = 0;
-  int frameCounter = 0;
-  int frameRows = 0;
-  int frameColumns = 0;
-  int minResetValue = kMinResetValue;
-  short controlType = 0;
+  int valid_ = 0;
+  int evaluated_ = 0;
+  std::string formatName_;
+  std::string sourcePath_;
+  std::string outputPath_;
+  int convertedToJpeg_ = 0;
+  int minRows_ = kMinResetValue;
+  int minColumns_ = kMinResetValue;
+  int maxRows_ = 0;
+  int maxColumns_ = 0;
+  int frameCounter_ = 0;
+  int frameRows_ = 0;
+  int frameColumns_ = 0;
+  int minResetValue_ = kMinResetValue;
+  short controlType_ = 0;
 };
 
 }  // namespace imaging

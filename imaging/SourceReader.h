@@ -3,7 +3,7 @@
 #include <list>
 #include <string>
 
-namespace Magick {
+namespace Magick {  // NOLINT(readability-identifier-naming): the library's own name
 class Image;
 class Geometry;
 }  // namespace Magick
