@@ -1,5 +1,7 @@
 #include "control/Module.h"
 
+#include <unistd.h>
+
 #include <QColor>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -8,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "platform/Paths.h"
 #include "platform/ProcessValues.h"
@@ -164,8 +165,8 @@ std::string CUploadModule::ProfileKey() { return "Software\\QUENTO\\Upload"; }
 
 int CUploadModule::GetProfileInt(const std::string& section, const std::string& entry,
                                  int defaultValue) {
-  const auto value =
-      platform::Registry::GetDword(platform::RegistryRoot::CurrentUser, ProfileKey() + "\\" + section, entry);
+  const auto value = platform::Registry::GetDword(platform::RegistryRoot::CurrentUser,
+                                                  ProfileKey() + "\\" + section, entry);
   return value ? static_cast<int>(*value) : defaultValue;
 }
 

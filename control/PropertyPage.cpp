@@ -25,6 +25,8 @@ CUploadPropPage::CUploadPropPage(QWidget* parent) : QWidget(parent) {
                      CAboutDlg::DluY(16));
 }
 
-QString CUploadPropPage::PageCaption() { return QString::fromStdString(resources::LoadString(200)); }
+QString CUploadPropPage::PageCaption() {
+  return QString::fromStdString(resources::LoadString(200));
+}
 
 }  // namespace control

@@ -32,13 +32,12 @@ bool Set(const std::string& key, const std::string& name, const std::string& val
 bool RegisterTypeLib(const std::string& modulePath) {
   const std::string lib = FormatGuid(kLibidUploadLib);
   const std::string versionKey = "TypeLib\\" + lib + "\\" + kTypeLibVersion;
-  bool ok = Set(versionKey, "", kTypeLibHelpString) &&
-            Set(versionKey + "\\FLAGS", "", "0") &&
+  bool ok = Set(versionKey, "", kTypeLibHelpString) && Set(versionKey + "\\FLAGS", "", "0") &&
             Set(versionKey + "\\HELPDIR", "", FolderOf(modulePath)) &&
             Set(versionKey + "\\" + kTypeLibLocale + "\\linux", "", modulePath) &&
             Set(versionKey, "HelpFile", kTypeLibHelpFile);
-  for (const auto& [iid, name] : {std::pair{kDiidDUpload, "_DUpload"},
-                                  std::pair{kDiidDUploadEvents, "_DUploadEvents"}}) {
+  for (const auto& [iid, name] :
+       {std::pair{kDiidDUpload, "_DUpload"}, std::pair{kDiidDUploadEvents, "_DUploadEvents"}}) {
     const std::string key = "Interface\\" + FormatGuid(iid);
     ok = ok && Set(key, "", name) && Set(key + "\\ProxyStubClsid32", "", kDispatchProxyStub) &&
          Set(key + "\\TypeLib", "", lib) && Set(key + "\\TypeLib", "Version", kTypeLibVersion);
@@ -92,10 +91,10 @@ bool RegisterCategories() {
   return RegisterCategory(kCatidSafeForScripting, "Controls that are safely scriptable") &&
          RegisterCategory(kCatidSafeForInitializing,
                           "Controls safely initializable from persistent data") &&
-         Registry::CreateKey(kRoot, classKey + "\\Implemented Categories\\" +
-                                        kCatidSafeForScripting) &&
-         Registry::CreateKey(kRoot, classKey + "\\Implemented Categories\\" +
-                                        kCatidSafeForInitializing);
+         Registry::CreateKey(kRoot,
+                             classKey + "\\Implemented Categories\\" + kCatidSafeForScripting) &&
+         Registry::CreateKey(kRoot,
+                             classKey + "\\Implemented Categories\\" + kCatidSafeForInitializing);
 }
 
 bool DeleteIfPresent(const std::string& key) {
@@ -135,7 +134,8 @@ bool UnregisterClass(const Guid& clsid, const std::string& progId) {
 
 HResult RegisterServer(const std::string& modulePath) {
   if (!RegisterTypeLib(modulePath)) return kSelfRegETypeLib;
-  if (!RegisterControlClass(modulePath) || !RegisterPropPageClass(modulePath)) return kSelfRegEClass;
+  if (!RegisterControlClass(modulePath) || !RegisterPropPageClass(modulePath))
+    return kSelfRegEClass;
   if (!RegisterCategories()) return kSelfRegEClass;
   return kSOk;
 }

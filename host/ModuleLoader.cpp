@@ -62,8 +62,7 @@ control::HResult CModuleLoader::EnsureRegistered(const std::string& progId) {
 
 control::IUploadControlObject* CModuleLoader::CreateControl(const std::string& progId,
                                                             const control::Guid& fallback,
-                                                            std::string& note,
-                                                            std::string& error) {
+                                                            std::string& note, std::string& error) {
   control::Guid clsid = fallback;
   const auto text = platform::Registry::GetString(kRoot, progId + "\\CLSID", "");
   if (!text || !control::ParseGuid(*text, clsid)) {

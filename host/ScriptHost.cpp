@@ -67,7 +67,8 @@ bool FindMember(control::IDispatchObject& object, const QString& name, control::
 QJSValue CUploadBridge::get(const QString& name) {
   control::IDispatchObject* object = script_.page_.Dispatch();
   control::MemberInfo member;
-  if (!object || !FindMember(*object, name, member) || member.kind != control::MemberKind::Property) {
+  if (!object || !FindMember(*object, name, member) ||
+      member.kind != control::MemberKind::Property) {
     return QJSValue(QJSValue::UndefinedValue);
   }
   control::Variant value;
@@ -128,8 +129,9 @@ bool CUploadBridge::has(const QString& name) {
 
 void CHostBridge::on(const QString& name, const QJSValue& handler) {
   if (!handler.isCallable()) {
-    script_.engine_.throwError(QJSValue::TypeError,
-                               QStringLiteral("host.on: the handler for %1 is not a function").arg(name));
+    script_.engine_.throwError(
+        QJSValue::TypeError,
+        QStringLiteral("host.on: the handler for %1 is not a function").arg(name));
     return;
   }
   const std::string key = Lower(name.toStdString());
@@ -192,7 +194,8 @@ void CHostBridge::exit(int code) { script_.RequestExit(code); }
 void CHostBridge::recreate() {
   std::string note, error;
   if (!script_.page_.Recreate(note, error)) {
-    script_.engine_.throwError(QStringLiteral("host.recreate: %1").arg(QString::fromStdString(error)));
+    script_.engine_.throwError(
+        QStringLiteral("host.recreate: %1").arg(QString::fromStdString(error)));
     return;
   }
   if (!note.empty()) std::fprintf(stderr, "upload-host: %s\n", note.c_str());
@@ -217,8 +220,9 @@ int CScriptHost::Run(const std::string& file) {
     return 2;
   }
   const QString program = QString::fromUtf8(source.readAll());
-  QJSValue objects = engine_.evaluate(QString::fromLatin1(kBootstrap))
-                         .call({engine_.newQObject(&hostBridge_), engine_.newQObject(&uploadBridge_)});
+  QJSValue objects =
+      engine_.evaluate(QString::fromLatin1(kBootstrap))
+          .call({engine_.newQObject(&hostBridge_), engine_.newQObject(&uploadBridge_)});
   // The bridges belong to this object, not to the script engine's garbage collector.
   QJSEngine::setObjectOwnership(&hostBridge_, QJSEngine::CppOwnership);
   QJSEngine::setObjectOwnership(&uploadBridge_, QJSEngine::CppOwnership);
@@ -290,9 +294,9 @@ control::Variant CScriptHost::FromScript(const QJSValue& value) {
 }
 
 void CScriptHost::ThrowFailure(const QString& name, const char* what, control::HResult result) {
-  engine_.throwError(QStringLiteral("upload.%1: %2 (%3)")
-                         .arg(name, QString::fromLatin1(what),
-                              QString::fromStdString(FormatResult(result))));
+  engine_.throwError(
+      QStringLiteral("upload.%1: %2 (%3)")
+          .arg(name, QString::fromLatin1(what), QString::fromStdString(FormatResult(result))));
 }
 
 void CScriptHost::Wait(int milliseconds) {

@@ -1,4 +1,4 @@
-#include "control/AboutBox.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
-#include <gtest/gtest.h>
 
+#include "control/AboutBox.h"
 #include "control/PropertyPage.h"
 
 namespace {
@@ -33,9 +33,8 @@ TEST(AboutBox, BlocksUntilOkAndShowsItsTexts) {
     EXPECT_EQ(dialog.ComboBox()->count(), 0);
     EXPECT_TRUE(dialog.OkButton()->isDefault());
     EXPECT_EQ(dialog.size(), QSize(CAboutDlg::DluX(260), CAboutDlg::DluY(55)));
-    EXPECT_EQ(dialog.OkButton()->geometry(),
-              QRect(CAboutDlg::DluX(221), CAboutDlg::DluY(7), CAboutDlg::DluX(32),
-                    CAboutDlg::DluY(14)));
+    EXPECT_EQ(dialog.OkButton()->geometry(), QRect(CAboutDlg::DluX(221), CAboutDlg::DluY(7),
+                                                   CAboutDlg::DluX(32), CAboutDlg::DluY(14)));
     pressed = true;
     dialog.OkButton()->click();
   });

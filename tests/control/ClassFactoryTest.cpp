@@ -1,10 +1,10 @@
 // Drives the module's entry points the way a host does: through dlopen of build/bin/Upload.so.
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <QWidget>
 #include <climits>
 #include <cstdlib>
-#include <gtest/gtest.h>
 
 #include "control/ComInterfaces.h"
 #include "platform/Registry.h"
@@ -26,7 +26,8 @@ class ModuleEntryTest : public ::testing::Test {
     canUnloadNow_ = Lookup<DllCanUnloadNowFn>("DllCanUnloadNow");
     getClassObject_ = Lookup<DllGetClassObjectFn>("DllGetClassObject");
     unload_ = Lookup<UploadModuleUnloadFn>("UploadModuleUnload");
-    ASSERT_TRUE(registerServer_ && unregisterServer_ && canUnloadNow_ && getClassObject_ && unload_);
+    ASSERT_TRUE(registerServer_ && unregisterServer_ && canUnloadNow_ && getClassObject_ &&
+                unload_);
   }
   void TearDown() override {
     if (unload_ && canUnloadNow_ && canUnloadNow_() == kSOk) unload_();
@@ -138,8 +139,8 @@ TEST_F(ModuleEntryTest, SelfRegistrationRecordsTheModulesOwnFile) {
             std::string(resolved));
   EXPECT_EQ(unregisterServer_(), kSOk);
   EXPECT_EQ(unregisterServer_(), kSelfRegETypeLib);
-  EXPECT_FALSE(platform::Registry::KeyExists(platform::RegistryRoot::ClassesRoot,
-                                             "UPLOAD.UploadCtrl.1"));
+  EXPECT_FALSE(
+      platform::Registry::KeyExists(platform::RegistryRoot::ClassesRoot, "UPLOAD.UploadCtrl.1"));
 }
 
 }  // namespace

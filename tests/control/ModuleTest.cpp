@@ -1,13 +1,13 @@
-#include "control/Module.h"
+#include <Magick++.h>
+#include <gtest/gtest.h>
 
 #include <QFontMetrics>
 #include <QXmlStreamReader>
 #include <cstdlib>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <map>
-#include <Magick++.h>
 
+#include "control/Module.h"
 #include "platform/ProcessValues.h"
 #include "resources/ImageLibraryFiles.h"
 #include "tests/support/Sandbox.h"
@@ -85,9 +85,8 @@ TEST_F(ModuleTest, AFileInTheWayOfOneConfigurationFileSkipsOnlyThatOne) {
 
 TEST_F(ModuleTest, ConfigurationFilesAreWellFormedWithTheLibrarysRootElements) {
   const std::map<std::string, std::string> roots = {
-      {"magic.mgk", "magicmap"},       {"colors.mgk", "colormap"},
-      {"delegates.mgk", "delegatemap"}, {"log.mgk", "magicklog"},
-      {"modules.mgk", "modulemap"},    {"type.mgk", "typemap"}};
+      {"magic.mgk", "magicmap"}, {"colors.mgk", "colormap"},   {"delegates.mgk", "delegatemap"},
+      {"log.mgk", "magicklog"},  {"modules.mgk", "modulemap"}, {"type.mgk", "typemap"}};
   int id = 224;
   for (const auto& file : resources::ImageLibraryFiles()) {
     EXPECT_EQ(file.id, id++);

@@ -1,10 +1,10 @@
-#include "control/OldToolbar.h"
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
-#include <gtest/gtest.h>
 
+#include "control/OldToolbar.h"
 #include "platform/DialogService.h"
 #include "platform/Registry.h"
 #include "platform/ScriptedDialogService.h"
@@ -14,7 +14,8 @@
 namespace {
 
 using platform::Registry;
-const std::string kServerKey = std::string("CLSID\\") + control::kToolbarClassId + "\\InprocServer32";
+const std::string kServerKey =
+    std::string("CLSID\\") + control::kToolbarClassId + "\\InprocServer32";
 
 class OldToolbarTest : public ::testing::Test {
  protected:
@@ -42,7 +43,8 @@ TEST_F(OldToolbarTest, OnlyTheOldVersionTextInTheVersionFileIsReported) {
   const Case cases[] = {
       {"no registration", false, "QUENTO Toolbar. Version 1.0", true},
       {"no version file", true, nullptr, true},
-      {"old version in the middle", true, "Product:\r\nQUENTO Toolbar. Version 1.0\r\nBuild 7", false},
+      {"old version in the middle", true, "Product:\r\nQUENTO Toolbar. Version 1.0\r\nBuild 7",
+       false},
       {"old version alone", true, "QUENTO Toolbar. Version 1.0", false},
       {"newer version", true, "QUENTO Toolbar. Version 2.1", true},
       {"text cut short", true, "QUENTO Toolbar. Version 1.", true},

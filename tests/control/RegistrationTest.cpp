@@ -1,9 +1,9 @@
-#include "control/Registration.h"
-
-#include <cstdlib>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "control/ComInterfaces.h"
+#include "control/Registration.h"
 #include "platform/Registry.h"
 #include "tests/support/Sandbox.h"
 
@@ -16,7 +16,8 @@ constexpr const char* kModule = "/opt/quento/Upload.so";
 const std::string kControl = "CLSID\\" + control::FormatGuid(control::kClsidUploadCtrl);
 const std::string kPage = "CLSID\\" + control::FormatGuid(control::kClsidUploadPropPage);
 const std::string kLib = "TypeLib\\" + control::FormatGuid(control::kLibidUploadLib);
-const std::string kScripting = std::string("Component Categories\\") + control::kCatidSafeForScripting;
+const std::string kScripting =
+    std::string("Component Categories\\") + control::kCatidSafeForScripting;
 const std::string kInitializing =
     std::string("Component Categories\\") + control::kCatidSafeForInitializing;
 
@@ -115,10 +116,9 @@ TEST(GuidText, FormatsAndParsesTheRegistryForm) {
   control::Guid parsed;
   ASSERT_TRUE(control::ParseGuid("{e2c7257d-0ae5-4862-b352-2a482736f2a5}", parsed));
   EXPECT_EQ(parsed, control::kClsidUploadCtrl);
-  for (const char* bad : {"", "E2C7257D-0AE5-4862-B352-2A482736F2A5",
-                          "{E2C7257D-0AE5-4862-B352-2A482736F2AZ}",
-                          "{E2C7257D00AE5-4862-B352-2A482736F2A5}",
-                          "{E2C7257D-0AE5-4862-B352-2A482736F2A5}x"}) {
+  for (const char* bad :
+       {"", "E2C7257D-0AE5-4862-B352-2A482736F2A5", "{E2C7257D-0AE5-4862-B352-2A482736F2AZ}",
+        "{E2C7257D00AE5-4862-B352-2A482736F2A5}", "{E2C7257D-0AE5-4862-B352-2A482736F2A5}x"}) {
     EXPECT_FALSE(control::ParseGuid(bad, parsed)) << bad;
   }
 }

@@ -1,10 +1,11 @@
 // Runs upload-host with page scripts written by each test, in a registry store of its own.
+#include <gtest/gtest.h>
+
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <cstdlib>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <map>
 #include <sstream>
 
@@ -96,8 +97,9 @@ names.forEach(function (name) { host.print(name + "=" + upload[name]); });
 )JS";
 
 TEST_F(HostTest, AFreshControlReadsItsInitialValues) {
-  const HostRun run = Run(std::string(kPrintAll) +
-                          "upload.ControlType = 2; host.print('Type2Size=' + upload.ConversionSize);");
+  const HostRun run =
+      Run(std::string(kPrintAll) +
+          "upload.ControlType = 2; host.print('Type2Size=' + upload.ConversionSize);");
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const auto values = Values(run.out);
   const std::map<std::string, std::string> expected = {
@@ -175,12 +177,12 @@ TEST_F(HostTest, ARefusedWriteIsAScriptErrorCarryingItsCode) {
 }
 
 TEST_F(HostTest, PageParametersOfTheWrongTypeKeepTheCurrentValues) {
-  const HostRun run = Run(
-      "['Port','DirectoryMode','UseCheck','Server','ConversionSizeType','Timeout','SID']"
-      ".forEach(function (n) { host.print(n + '=' + upload[n]); });",
-      {"--param", "Port=abc", "--param", "DirectoryMode=70000", "--param", "UseCheck=vielleicht",
-       "--param", "Server=http://127.0.0.1:9/", "--param", "ConversionSizeType=3", "--param",
-       "Timeout=", "--param", "Unknown=1"});
+  const HostRun run =
+      Run("['Port','DirectoryMode','UseCheck','Server','ConversionSizeType','Timeout','SID']"
+          ".forEach(function (n) { host.print(n + '=' + upload[n]); });",
+          {"--param", "Port=abc", "--param", "DirectoryMode=70000", "--param",
+           "UseCheck=vielleicht", "--param", "Server=http://127.0.0.1:9/", "--param",
+           "ConversionSizeType=3", "--param", "Timeout=", "--param", "Unknown=1"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   auto values = Values(run.out);
   EXPECT_EQ(values["Port"], "0");
@@ -321,10 +323,8 @@ TEST_F(HostTest, BadCommandLinesAreRefusedWithAClearError) {
     const char* says;
   };
   const Case cases[] = {
-      {{"--param", "NoEquals"}, "NAME=VALUE"},
-      {{"--size", "0x5"}, "WIDTHxHEIGHT"},
-      {{"--size", "800"}, "WIDTHxHEIGHT"},
-      {{"--bogus"}, "unknown option"},
+      {{"--param", "NoEquals"}, "NAME=VALUE"}, {{"--size", "0x5"}, "WIDTHxHEIGHT"},
+      {{"--size", "800"}, "WIDTHxHEIGHT"},     {{"--bogus"}, "unknown option"},
       {{"--script"}, "needs a value"},
   };
   for (const Case& c : cases) {
