@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
       Settle(kSettleMs);
       exitCode = SaveScreenshot(page.Window(), options.screenshot) ? 0 : 1;
     } else {
+      page.InstallCommands();
       exitCode = app.exec();
     }
     page.DestroyControl();

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "control/Registration.h"
 #include "platform/Registry.h"
 
 namespace host {
@@ -60,9 +61,8 @@ control::HResult CModuleLoader::EnsureRegistered(const std::string& progId) {
   return registerServer_();
 }
 
-control::IUploadControlObject* CModuleLoader::CreateControl(const std::string& progId,
-                                                            const control::Guid& fallback,
-                                                            std::string& note, std::string& error) {
+void* CModuleLoader::CreateObject(const std::string& progId, const control::Guid& fallback,
+                                  const control::Guid& iid, std::string& note, std::string& error) {
   control::Guid clsid = fallback;
   const auto text = platform::Registry::GetString(kRoot, progId + "\\CLSID", "");
   if (!text || !control::ParseGuid(*text, clsid)) {
@@ -77,13 +77,27 @@ control::IUploadControlObject* CModuleLoader::CreateControl(const std::string& p
   }
   auto* factory = static_cast<control::IClassFactoryObject*>(object);
   object = nullptr;
-  result = factory->CreateInstance(nullptr, control::kIidUploadControlObject, &object);
+  result = factory->CreateInstance(nullptr, iid, &object);
   factory->Release();
   if (result != control::kSOk || !object) {
-    error = "the control could not be created (" + FormatResult(result) + ")";
+    error = "no " + progId + " object could be created (" + FormatResult(result) + ")";
     return nullptr;
   }
-  return static_cast<control::IUploadControlObject*>(object);
+  return object;
+}
+
+control::IUploadControlObject* CModuleLoader::CreateControl(const std::string& progId,
+                                                            const control::Guid& fallback,
+                                                            std::string& note, std::string& error) {
+  return static_cast<control::IUploadControlObject*>(
+      CreateObject(progId, fallback, control::kIidUploadControlObject, note, error));
+}
+
+control::IPropertyPageObject* CModuleLoader::CreatePropertyPage(std::string& note,
+                                                                std::string& error) {
+  return static_cast<control::IPropertyPageObject*>(
+      CreateObject(control::kPropPageProgId, control::kClsidUploadPropPage,
+                   control::kIidPropertyPageObject, note, error));
 }
 
 void CModuleLoader::SetHostDialogs(const control::HostDialogs* dialogs) {

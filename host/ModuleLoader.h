@@ -32,6 +32,8 @@ class CModuleLoader {
   control::IUploadControlObject* CreateControl(const std::string& progId,
                                                const control::Guid& fallback, std::string& note,
                                                std::string& error);
+  // Creates the control's property page through the class registered for its ProgID.
+  control::IPropertyPageObject* CreatePropertyPage(std::string& note, std::string& error);
   void SetHostDialogs(const control::HostDialogs* dialogs);
   control::HResult CanUnloadNow() const;
 
@@ -42,6 +44,9 @@ class CModuleLoader {
   control::DllGetClassObjectFn getClassObject_ = nullptr;
   control::UploadModuleUnloadFn unload_ = nullptr;
   control::UploadSetHostDialogsFn setHostDialogs_ = nullptr;
+
+  void* CreateObject(const std::string& progId, const control::Guid& fallback,
+                     const control::Guid& iid, std::string& note, std::string& error);
 };
 
 // "0x800A017F" for a result code.

@@ -32,6 +32,14 @@ class CPageHost : public control::IEventSink {
   // the control's events is being handled: the control is then still on the stack.
   bool Recreate(std::string& note, std::string& error);
 
+  // The host's commands for an interactive page: F1 shows the control's about box, Alt+Return its
+  // property page (created through the page's class factory, shown in a small modal frame).
+  void InstallCommands();
+  void ShowAboutBox();
+  // Shows the property page; `modal` false (a script run) shows it, lets it paint and closes
+  // it at once. Answers the page's caption, empty when the page could not be created.
+  std::string ShowPropertyPage(bool modal = true);
+
   // The current control's dispatch interface; nullptr while there is none.
   control::IDispatchObject* Dispatch();
   QWidget& Window() { return *window_; }

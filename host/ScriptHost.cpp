@@ -24,7 +24,8 @@ constexpr const char* kBootstrap = R"JS(
       hb.print(Array.prototype.slice.call(arguments).map(function (v) { return String(v); }).join(' '));
     },
     exit: function (code) { hb.exit(code === undefined ? 0 : Number(code)); },
-    recreate: function () { hb.recreate(); }
+    recreate: function () { hb.recreate(); },
+    properties: function () { return hb.properties(); }
   };
   var upload = new Proxy({}, {
     get: function (target, name) {
@@ -199,6 +200,14 @@ void CHostBridge::recreate() {
     return;
   }
   if (!note.empty()) std::fprintf(stderr, "upload-host: %s\n", note.c_str());
+}
+
+QString CHostBridge::properties() {
+  const std::string caption = script_.page_.ShowPropertyPage(false);
+  const std::string line = "page: caption=\"" + HostDialogService::Escape(caption) + "\"\n";
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+  return QString::fromStdString(caption);
 }
 
 // --- the script host ----------------------------------------------------------------------

@@ -53,6 +53,7 @@ class CHostBridge : public QObject {
   Q_INVOKABLE void print(const QString& line);
   Q_INVOKABLE void exit(int code);
   Q_INVOKABLE void recreate();
+  Q_INVOKABLE QString properties();
 
  private:
   CScriptHost& script_;

@@ -270,6 +270,17 @@ TEST_F(HostTest, EventsAboutBoxAndExit) {
   EXPECT_NE(run.err.find("about: caption=\"About Upload Control\""), std::string::npos) << run.err;
 }
 
+TEST_F(HostTest, OpeningThePropertyPageChangesNoProperty) {
+  const HostRun run = Run(std::string(kPrintAll) + R"JS(
+    host.print("--- page " + host.properties());
+  )JS" + kPrintAll);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const size_t split = run.out.find("--- page General\n");
+  ASSERT_NE(split, std::string::npos) << run.out;
+  EXPECT_EQ(run.out.substr(0, split), run.out.substr(split + 17));
+  EXPECT_NE(run.err.find("page: caption=\"General\""), std::string::npos);
+}
+
 TEST_F(HostTest, RecreateFromInsideAnEventIsRefusedCleanly) {
   const HostRun run = Run(R"JS(
     host.on("StartInit", function () {
