@@ -64,9 +64,9 @@ struct MemberInfo {
   int32_t dispId = 0;
   std::string name;
   MemberKind kind = MemberKind::Property;
-  VarType type = VarType::Empty;     // property type, or the method's result type
-  std::vector<VarType> parameters;   // methods only
-  bool readOnly = false;             // writes are refused with kCtlESetNotSupported
+  VarType type = VarType::Empty;    // property type, or the method's result type
+  std::vector<VarType> parameters;  // methods only
+  bool readOnly = false;            // writes are refused with kCtlESetNotSupported
 };
 
 // Receives the events of a dispatch object (the page's event handlers). Called on the UI

@@ -39,7 +39,8 @@ std::string BoolText(int32_t value) { return value != 0 ? "1" : "0"; }
 // --- Binary stream --------------------------------------------------------------------------
 
 void PutU32(std::string& out, uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((value >> shift) & 0xFF));
+  for (int shift = 0; shift < 32; shift += 8)
+    out.push_back(static_cast<char>((value >> shift) & 0xFF));
 }
 
 void PutU16(std::string& out, uint16_t value) {
@@ -71,9 +72,9 @@ class StreamReader {
 
   uint16_t U16() {
     if (!Need(2)) return 0;
-    const uint16_t value = static_cast<uint16_t>(
-        static_cast<unsigned char>(bytes_[pos_]) |
-        (static_cast<unsigned char>(bytes_[pos_ + 1]) << 8));
+    const uint16_t value =
+        static_cast<uint16_t>(static_cast<unsigned char>(bytes_[pos_]) |
+                              (static_cast<unsigned char>(bytes_[pos_ + 1]) << 8));
     pos_ += 2;
     return value;
   }
@@ -221,9 +222,11 @@ bool SaveUserSettings(const UserSettings& settings) {
   bool ok = Registry::SetDword(RegistryRoot::CurrentUser, kSettingsKey, "pbs",
                                static_cast<uint32_t>(settings.pbs));
   ok = Registry::SetDword(RegistryRoot::CurrentUser, kSettingsKey, "sizeType",
-                          static_cast<uint32_t>(settings.sizeType)) && ok;
+                          static_cast<uint32_t>(settings.sizeType)) &&
+       ok;
   ok = Registry::SetDword(RegistryRoot::CurrentUser, kSettingsKey, "showPreview",
-                          static_cast<uint32_t>(settings.showPreview)) && ok;
+                          static_cast<uint32_t>(settings.showPreview)) &&
+       ok;
   return ok;
 }
 

@@ -22,37 +22,37 @@ struct PropertyEntry {
 
 int16_t Short(const Variant& v) { return static_cast<int16_t>(v.number); }
 
-#define TEXT_PROPERTY(id, Name)                                             \
-  PropertyEntry {                                                           \
+#define TEXT_PROPERTY(id, Name)                                                       \
+  PropertyEntry {                                                                     \
     id, #Name, VarType::Bstr, [](CUploadCtrl& c) { return Variant::Text(c.Name()); }, \
-        [](CUploadCtrl& c, const Variant& v) {                              \
-          c.Set##Name(v.text);                                              \
-          return kSOk;                                                      \
-        }                                                                   \
+        [](CUploadCtrl& c, const Variant& v) {                                        \
+          c.Set##Name(v.text);                                                        \
+          return kSOk;                                                                \
+        }                                                                             \
   }
-#define SHORT_PROPERTY(id, Name)                                            \
-  PropertyEntry {                                                           \
+#define SHORT_PROPERTY(id, Name)                                                  \
+  PropertyEntry {                                                                 \
     id, #Name, VarType::I2, [](CUploadCtrl& c) { return Variant::I2(c.Name()); }, \
-        [](CUploadCtrl& c, const Variant& v) {                              \
-          c.Set##Name(Short(v));                                            \
-          return kSOk;                                                      \
-        }                                                                   \
+        [](CUploadCtrl& c, const Variant& v) {                                    \
+          c.Set##Name(Short(v));                                                  \
+          return kSOk;                                                            \
+        }                                                                         \
   }
-#define LONG_PROPERTY(id, Name)                                             \
-  PropertyEntry {                                                           \
+#define LONG_PROPERTY(id, Name)                                                   \
+  PropertyEntry {                                                                 \
     id, #Name, VarType::I4, [](CUploadCtrl& c) { return Variant::I4(c.Name()); }, \
-        [](CUploadCtrl& c, const Variant& v) {                              \
-          c.Set##Name(v.number);                                            \
-          return kSOk;                                                      \
-        }                                                                   \
+        [](CUploadCtrl& c, const Variant& v) {                                    \
+          c.Set##Name(v.number);                                                  \
+          return kSOk;                                                            \
+        }                                                                         \
   }
-#define BOOL_PROPERTY(id, Name)                                             \
-  PropertyEntry {                                                           \
+#define BOOL_PROPERTY(id, Name)                                                            \
+  PropertyEntry {                                                                          \
     id, #Name, VarType::Bool, [](CUploadCtrl& c) { return Variant::Bool(c.Name() != 0); }, \
-        [](CUploadCtrl& c, const Variant& v) {                              \
-          c.Set##Name(v.number);                                            \
-          return kSOk;                                                      \
-        }                                                                   \
+        [](CUploadCtrl& c, const Variant& v) {                                             \
+          c.Set##Name(v.number);                                                           \
+          return kSOk;                                                                     \
+        }                                                                                  \
   }
 
 // Identifiers follow the position in the table.
@@ -163,8 +163,12 @@ HResult CUploadCtrl::GetIdOfName(std::string_view name, int32_t& dispId) const {
 std::vector<MemberInfo> CUploadCtrl::Members() const {
   std::vector<MemberInfo> members;
   for (const PropertyEntry& property : kProperties) {
-    members.push_back(MemberInfo{property.dispId, property.name, MemberKind::Property,
-                                 property.type, {}, property.put == nullptr});
+    members.push_back(MemberInfo{property.dispId,
+                                 property.name,
+                                 MemberKind::Property,
+                                 property.type,
+                                 {},
+                                 property.put == nullptr});
   }
   for (const MethodEntry& method : kMethods) {
     members.push_back(MemberInfo{method.dispId, method.name, MemberKind::Method, VarType::Empty,

@@ -53,8 +53,7 @@ int RunUpload(IUploadRunHost& host, uploadlist::UploadList& list) {
   }
   if (gone()) return 0;
 
-  if (controlType == 2 &&
-      !uploadlist::ApplyBatchSizeRule(control, list, host.SizeLimitMessage())) {
+  if (controlType == 2 && !uploadlist::ApplyBatchSizeRule(control, list, host.SizeLimitMessage())) {
     // The size dialog is modal and pumps: the page may have closed meanwhile.
     if (gone()) return 0;
     host.FileCollector().ClearTransferList();

@@ -123,9 +123,7 @@ std::string CConverterBox::CurrentConversionSize() const {
 
 std::string CConverterBox::ConversionSize() const { return owner_.Control().ConversionSize(); }
 
-int16_t CConverterBox::ConversionSizeType() const {
-  return owner_.Control().ConversionSizeType();
-}
+int16_t CConverterBox::ConversionSizeType() const { return owner_.Control().ConversionSizeType(); }
 
 int16_t CConverterBox::ScaleDynamic() const { return owner_.Control().ScaleDynamic(); }
 
@@ -135,8 +133,8 @@ void CConverterBox::SetProgressRange(int maximum) {
   if (bar_) bar_->setRange(0, maximum);
 }
 
-void CConverterBox::SetProgressText(const std::string& name, uint32_t /*size*/,
-                                    uint32_t /*total*/, int index, int count) {
+void CConverterBox::SetProgressText(const std::string& name, uint32_t /*size*/, uint32_t /*total*/,
+                                    int index, int count) {
   if (!line_) return;
   if (name.empty()) {
     line_->clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QListWidget>
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
@@ -7,8 +8,6 @@
 
 #include "platform/WindowHandle.h"
 #include "uploadlist/UploadList.h"
-
-#include <QListWidget>
 
 namespace panels {
 

@@ -137,8 +137,8 @@ void CProgressorBox::SetFile(const std::string& name, uint32_t /*fileSize*/,
                          .arg(QString::fromStdString(name)));
 }
 
-void CProgressorBox::SetProgress(int /*batchPercent*/, int /*filePercent*/,
-                                 uint32_t batchBarValue, uint32_t fileBytes) {
+void CProgressorBox::SetProgress(int /*batchPercent*/, int /*filePercent*/, uint32_t batchBarValue,
+                                 uint32_t fileBytes) {
   if (batchBar_) batchBar_->setValue(std::min(BarValue(batchBarValue), batchBar_->maximum()));
   if (fileBar_) fileBar_->setValue(std::min(BarValue(fileBytes), fileBar_->maximum()));
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -8,10 +11,6 @@
 
 #include "platform/WindowHandle.h"
 #include "transfer/TransferOwner.h"
-
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
 
 namespace uploadlist {
 class UploadList;

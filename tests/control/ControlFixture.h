@@ -1,12 +1,12 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 #include <functional>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "control/Dispatch.h"
 #include "control/Persistence.h"

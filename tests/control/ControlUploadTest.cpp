@@ -2,11 +2,10 @@
 // against a loopback server.
 
 #include <Magick++.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-
-#include <gtest/gtest.h>
 
 #include "control/UploadCtrl.h"
 #include "imaging/ImageLibrary.h"
@@ -21,8 +20,8 @@ namespace {
 using control::CUploadCtrl;
 using control::Variant;
 using controltest::RecordingSink;
-using transfertest::CaptureServer;
 using transfertest::CapturedRequest;
+using transfertest::CaptureServer;
 using transfertest::ServerReply;
 
 class ControlUploadTest : public controltest::ControlTest {
@@ -51,8 +50,7 @@ TEST_F(ControlUploadTest, UploadSendsTheListAndTellsThePage) {
   CUploadCtrl ctrl;
   RecordingSink sink;
   ctrl.SetEventSink(&sink);
-  ASSERT_EQ(control::PutPropertyByName(ctrl, "Server", Variant::Text(server.Url())),
-            control::kSOk);
+  ASSERT_EQ(control::PutPropertyByName(ctrl, "Server", Variant::Text(server.Url())), control::kSOk);
   ASSERT_EQ(control::PutPropertyByName(ctrl, "UseCheck", Variant::Bool(false)), control::kSOk);
   ctrl.resize(500, 300);
   ASSERT_TRUE(ctrl.Create());
@@ -82,8 +80,7 @@ TEST_F(ControlUploadTest, TheStandardControlConvertsToTheChosenSizeBeforeSending
   CaptureServer server(AcceptAll);
   platform::SetSizeType(2);  // "Max. 640x480"
   CUploadCtrl ctrl;
-  ASSERT_EQ(control::PutPropertyByName(ctrl, "Server", Variant::Text(server.Url())),
-            control::kSOk);
+  ASSERT_EQ(control::PutPropertyByName(ctrl, "Server", Variant::Text(server.Url())), control::kSOk);
   ASSERT_EQ(control::PutPropertyByName(ctrl, "UseCheck", Variant::Bool(false)), control::kSOk);
   ASSERT_EQ(control::PutPropertyByName(ctrl, "ConvertExtAllow", Variant::Text("jpg")),
             control::kSOk);
@@ -113,10 +110,11 @@ TEST_F(ControlUploadTest, TheStandardControlConvertsToTheChosenSizeBeforeSending
 TEST_F(ControlUploadTest, AnUnreachableServerEndsTheRunWithTheConnectionNotice) {
   platform::SetSizeType(0);
   CUploadCtrl ctrl;
-  ASSERT_EQ(control::PutPropertyByName(
-                ctrl, "Server",
-                Variant::Text("http://127.0.0.1:" + std::to_string(transfertest::ClosedPort()) + "/")),
-            control::kSOk);
+  ASSERT_EQ(
+      control::PutPropertyByName(
+          ctrl, "Server",
+          Variant::Text("http://127.0.0.1:" + std::to_string(transfertest::ClosedPort()) + "/")),
+      control::kSOk);
   ASSERT_EQ(control::PutPropertyByName(ctrl, "UseCheck", Variant::Bool(false)), control::kSOk);
   ASSERT_TRUE(ctrl.Create());
   testsupport::WriteFile(folder + "/a.txt", "a");
@@ -127,7 +125,8 @@ TEST_F(ControlUploadTest, AnUnreachableServerEndsTheRunWithTheConnectionNotice) 
   EXPECT_EQ(ctrl.FileCollectorBox()->List().GetCount(), 1u);
   // The transfer's failure text reaches the user through the run's own notice: no owner.
   ASSERT_EQ(dialogs.Boxes().size(), 1u);
-  EXPECT_EQ(dialogs.Boxes()[0].text, "Es konnte keine Verbindung mit dem Server hergestellt werden.");
+  EXPECT_EQ(dialogs.Boxes()[0].text,
+            "Es konnte keine Verbindung mit dem Server hergestellt werden.");
   EXPECT_EQ(dialogs.Boxes()[0].caption, "Hinweis!");
   EXPECT_EQ(dialogs.Boxes()[0].owner, 0u);
   EXPECT_EQ(dialogs.Boxes()[0].style, 0x10040u);

@@ -1,6 +1,6 @@
-#include "control/Dispatch.h"
-
 #include <gtest/gtest.h>
+
+#include "control/Dispatch.h"
 
 namespace {
 
@@ -25,13 +25,19 @@ const ConversionCase kConversions[] = {
     {"fraction rounds up", Variant::Text("3.6"), VarType::I4, control::kSOk, Variant::I4(4)},
     {"words are no number", Variant::Text("zwölf"), VarType::I2, control::kDispETypeMismatch, {}},
     {"empty text is no number", Variant::Text(""), VarType::I4, control::kDispETypeMismatch, {}},
-    {"hexadecimal is no number", Variant::Text("0x10"), VarType::I4, control::kDispETypeMismatch,
+    {"hexadecimal is no number",
+     Variant::Text("0x10"),
+     VarType::I4,
+     control::kDispETypeMismatch,
      {}},
     {"trailing garbage", Variant::Text("12abc"), VarType::I2, control::kDispETypeMismatch, {}},
     {"text past the I2 range", Variant::Text("40000"), VarType::I2, control::kDispEOverflow, {}},
     {"I4 past the I2 range", Variant::I4(-40000), VarType::I2, control::kDispEOverflow, {}},
     {"I4 within the I2 range", Variant::I4(-300), VarType::I2, control::kSOk, Variant::I2(-300)},
-    {"text past the I4 range", Variant::Text("3000000000"), VarType::I4, control::kDispEOverflow,
+    {"text past the I4 range",
+     Variant::Text("3000000000"),
+     VarType::I4,
+     control::kDispEOverflow,
      {}},
     {"bool into I4", Variant::Bool(true), VarType::I4, control::kSOk, Variant::I4(1)},
     {"empty into I2", Variant::Empty(), VarType::I2, control::kSOk, Variant::I2(0)},

@@ -1,7 +1,6 @@
-#include "control/Persistence.h"
-
 #include <gtest/gtest.h>
 
+#include "control/Persistence.h"
 #include "control/UploadCtrl.h"
 #include "platform/Registry.h"
 #include "tests/control/ControlFixture.h"
@@ -75,9 +74,15 @@ TEST_F(ControlTest, PageParametersRoundTripExceptSizeTypesAboveOne) {
 TEST_F(ControlTest, PageParametersOfTheWrongKindKeepTheCurrentValue) {
   CUploadCtrl ctrl;
   const PropertyBag bag = {
-      {"Port", "zwölf"},          {"Timeout", "70000"},      {"DirectoryMode", "2"},
-      {"UseCheck", "vielleicht"}, {"ShowPreview", "TRUE"},   {"DropDirectUpload", "-1"},
-      {"Server", "http://x.localhost/"}, {"ControlType", "2"}, {"BkColor", "#000000"},
+      {"Port", "zwölf"},
+      {"Timeout", "70000"},
+      {"DirectoryMode", "2"},
+      {"UseCheck", "vielleicht"},
+      {"ShowPreview", "TRUE"},
+      {"DropDirectUpload", "-1"},
+      {"Server", "http://x.localhost/"},
+      {"ControlType", "2"},
+      {"BkColor", "#000000"},
   };
   ctrl.LoadFromBag(bag);
   EXPECT_EQ(ctrl.Port(), 0);
@@ -108,14 +113,15 @@ TEST(Persistence, StreamLayoutIsLittleEndianWithCountedTexts) {
   v.port = 0x0102;
   v.dropDirectUpload = 0x11223344;
   const std::string bytes = control::SaveToStream(v);
-  const std::string head("\x00\x00\x01\x00"  // version 1.0
-                         "\x02\x00\x00\x00"
-                         "ab"                // Server
-                         "\x02\x01"          // Port
-                         "\x00\x00\x00\x00"  // User
-                         "\x00\x00\x00\x00"  // Password
-                         "\x44\x33\x22\x11",  // DropDirectUpload
-                         24);
+  const std::string head(
+      "\x00\x00\x01\x00"  // version 1.0
+      "\x02\x00\x00\x00"
+      "ab"                 // Server
+      "\x02\x01"           // Port
+      "\x00\x00\x00\x00"   // User
+      "\x00\x00\x00\x00"   // Password
+      "\x44\x33\x22\x11",  // DropDirectUpload
+      24);
   EXPECT_EQ(bytes.substr(0, head.size()), head);
   // 4 version + 10 texts of 4 + 2 + 3 shorts of 2 + 6 booleans of 4 = 4 + 36 + 2 + 6 + 24.
   EXPECT_EQ(bytes.size(), 4u + 40u + 2u + 6u + 24u);

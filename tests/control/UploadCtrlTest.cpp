@@ -1,12 +1,11 @@
-#include "control/UploadCtrl.h"
+#include <gtest/gtest.h>
 
 #include <QImage>
 #include <QListWidget>
 #include <QTimer>
 #include <cstdlib>
 
-#include <gtest/gtest.h>
-
+#include "control/UploadCtrl.h"
 #include "panels/ConverterBox.h"
 #include "panels/FileCollectorBox.h"
 #include "panels/ProgressorBox.h"
@@ -473,8 +472,8 @@ TEST_F(ControlTest, PrivateMessagesReachTheControlOnlyWithTheirMarker) {
   EXPECT_EQ(ctrl.SkinMessagesHandled(), 1);
   const auto window = ctrl.Window();
   ctrl.DestroyWindow();
-  EXPECT_FALSE(platform::PostToWindow(window, platform::kMsgSkinDownload,
-                                      platform::kSkinDownloadParam, 0));
+  EXPECT_FALSE(
+      platform::PostToWindow(window, platform::kMsgSkinDownload, platform::kSkinDownloadParam, 0));
 }
 
 TEST_F(ControlTest, SkinWorkersWakeAndStop) {

@@ -1,5 +1,3 @@
-#include "control/UploadRun.h"
-
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "control/UploadRun.h"
 #include "platform/CancelRegistry.h"
 #include "platform/ProcessValues.h"
 #include "platform/ScriptedDialogService.h"
@@ -94,14 +93,14 @@ struct RunCase {
   const char* goneAt;
   int expectedResult;
   const char* expectedLog;
-  const char* expectedBox;  // the message box text, "" for none
+  const char* expectedBox;         // the message box text, "" for none
   const char* expectedSizeDialog;  // "" none, "enabled", "disabled"
 };
 
 // "reset" appears twice per run: the converter's, then the progress box's.
 const RunCase kRunCases[] = {
-    {"standard without conversion size uploads at once", 0, "", true, 0, "", 0, "", true, 0, "",
-     "", 0, "reset view3 transfer view1", "", ""},
+    {"standard without conversion size uploads at once", 0, "", true, 0, "", 0, "", true, 0, "", "",
+     0, "reset view3 transfer view1", "", ""},
     {"standard converts when a size is chosen", 0, "640x480", true, 0, "", 0, "", true, 0, "", "",
      0, "reset view2 convert reset view3 transfer view1", "", ""},
     {"standard conversion failure keeps the list silently", 0, "640x480", false, 2, "a.txt", 0, "",
@@ -118,8 +117,8 @@ const RunCase kRunCases[] = {
      0, "", "", 0, "reset view2 convert reset view3 transfer view1", "", "enabled"},
     {"drop zone size dialog declined empties the list", 2, "", true, 0, "", 150, "Abbrechen", true,
      0, "", "", 1, "reset view2 convert clear view1", "", "enabled"},
-    {"drop zone with every file refused cannot upload", 2, "", true, 0, "", 50, "Hochladen", true, 0,
-     "", "", 1, "reset view2 convert clear view1", "", "disabled"},
+    {"drop zone with every file refused cannot upload", 2, "", true, 0, "", 50, "Hochladen", true,
+     0, "", "", 1, "reset view2 convert clear view1", "", "disabled"},
     {"standard ignores MaxFileSize", 0, "", true, 0, "", 50, "", true, 0, "", "", 0,
      "reset view3 transfer view1", "", ""},
     {"transfer failure with a kind shows it in the transfer area", 0, "", true, 0, "", 0, "", false,
@@ -135,8 +134,8 @@ const RunCase kRunCases[] = {
      "reset view2", "", ""},
     {"gone during the conversion", 0, "640x480", true, 0, "", 0, "", true, 0, "", "convert", 0,
      "reset view2 convert", "", ""},
-    {"gone during a failed conversion touches nothing", 2, "", false, 2, "a.txt", 0, "", true, 0, "",
-     "convertfail", 0, "reset view2 convertfail", "", ""},
+    {"gone during a failed conversion touches nothing", 2, "", false, 2, "a.txt", 0, "", true, 0,
+     "", "convertfail", 0, "reset view2 convertfail", "", ""},
     {"gone while the progress box is shown", 0, "", true, 0, "", 0, "", true, 0, "", "view3", 0,
      "reset view3", "", ""},
     {"gone during the transfer", 0, "", true, 0, "", 0, "", false, 0, "lost", "transferfail", 0,
