@@ -544,6 +544,53 @@ TEST_F(ControlTest, ClosingThePageDuringAnUploadByScriptAlsoUnwinds) {
   EXPECT_EQ(ctrl.FileCollectorBox()->List().GetCount(), 1u);
 }
 
+TEST_F(ControlTest, CancelButtonsAskFirstAndGoBackToTheFilesOnYes) {
+  struct Case {
+    int16_t controlType;
+    const char* answer;
+    bool cancelled;
+    const char* question;
+    const char* caption;
+  };
+  const Case cases[] = {
+      {0, "yes", true, "Wollen Sie den Upload-Vorgang wirklich abbrechen?", "Frage"},
+      {0, "no", false, "Wollen Sie den Upload-Vorgang wirklich abbrechen?", "Frage"},
+      {2, "yes", true, "Wollen Sie den Upload Ihrer Fotos jetzt abbrechen?", "Upload abbrechen?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.controlType) + c.answer);
+    dialogs.ClearBoxes();
+    CUploadCtrl ctrl;
+    EXPECT_EQ(Put(ctrl, "ControlType", Variant::I2(c.controlType)), control::kSOk);
+    ASSERT_TRUE(ctrl.Create());
+    ctrl.SetViewMode(2);
+    dialogs.QueueAnswer(c.answer);
+    ctrl.ConverterBox()->Cancel();
+    EXPECT_EQ(ctrl.ConverterBox()->IsCancelRequested(), c.cancelled);
+    EXPECT_EQ(ctrl.GetViewMode(), c.cancelled ? 1 : 2);
+    ASSERT_EQ(dialogs.Boxes().size(), 1u);
+    EXPECT_EQ(dialogs.Boxes()[0].text, c.question);
+    EXPECT_EQ(dialogs.Boxes()[0].caption, c.caption);
+    EXPECT_EQ(dialogs.Boxes()[0].style, 0x24u);
+
+    ctrl.SetViewMode(3);
+    dialogs.QueueAnswer(c.answer);
+    ctrl.ProgressorBox()->Cancel();
+    EXPECT_EQ(ctrl.GetViewMode(), c.cancelled ? 1 : 3);
+    ASSERT_EQ(dialogs.Boxes().size(), 2u);
+    EXPECT_EQ(dialogs.Boxes()[1].text, c.question);
+  }
+}
+
+TEST_F(ControlTest, MaxImageSizeReachesTheListOnceTheBoxExists) {
+  CUploadCtrl ctrl;
+  EXPECT_EQ(Put(ctrl, "MaxImageSize", Variant::I4(9)), control::kSOk);
+  ASSERT_TRUE(ctrl.Create());
+  EXPECT_EQ(ctrl.FileCollectorBox()->List().GetMaxImageSize(), 9);
+  EXPECT_EQ(Put(ctrl, "MaxImageSize", Variant::I4(2)), control::kSOk);
+  EXPECT_EQ(ctrl.FileCollectorBox()->List().GetMaxImageSize(), 2);
+}
+
 TEST_F(ControlTest, RendersOffscreen) {
   CUploadCtrl ctrl;
   ctrl.resize(600, 400);
