@@ -15,6 +15,7 @@ enum class CheckLineKind {
   kFileResult,   // "CHECK_FILE_RESULT name;code;text"
 };
 
+// One reply line as understood, with the fields its form carries.
 struct CheckLine {
   CheckLineKind kind = CheckLineKind::kUnrecognised;
   std::string name;  // file results only, trimmed

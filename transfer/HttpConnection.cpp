@@ -9,6 +9,7 @@
 namespace transfer {
 namespace {
 
+// What the client's callbacks of one POST work on.
 struct PostContext {
   IRequestBody* body = nullptr;
   std::string* reply = nullptr;
@@ -37,7 +38,8 @@ int SeekBody(void* user, curl_off_t offset, int origin) {
 
 int SendingProgress(void* user, curl_off_t, curl_off_t, curl_off_t total, curl_off_t sent) {
   auto* context = static_cast<PostContext*>(user);
-  if (context->body->WhileSending(static_cast<uint64_t>(sent), static_cast<uint64_t>(total))) return 0;
+  if (context->body->WhileSending(static_cast<uint64_t>(sent), static_cast<uint64_t>(total)))
+    return 0;
   context->aborted = true;
   return 1;
 }
@@ -100,8 +102,9 @@ void DescribeFailure(int curlCode, std::string& message, int& platformError) {
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
     case CURLE_SSL_INVALIDCERTSTATUS:
     case CURLE_SSL_ENGINE_INITFAILED:
-      message = "Es konnte keine sichere Verbindung mit dem Server hergestellt werden: "
-                "das Zertifikat des Servers ist ungültig oder nicht vertrauenswürdig.";
+      message =
+          "Es konnte keine sichere Verbindung mit dem Server hergestellt werden: "
+          "das Zertifikat des Servers ist ungültig oder nicht vertrauenswürdig.";
       platformError = 12175;
       return;
     default:
@@ -188,7 +191,8 @@ HttpOutcome HttpConnection::Post(const std::string& url, const std::vector<std::
   } else if (code == CURLE_OK) {
     outcome.kind = HttpOutcome::Kind::kReplied;
     long status = 0;
-    if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK) outcome.status = status;
+    if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK)
+      outcome.status = status;
   } else if (code == CURLE_URL_MALFORMAT || code == CURLE_UNSUPPORTED_PROTOCOL) {
     outcome.kind = HttpOutcome::Kind::kCannotOpen;
   } else {

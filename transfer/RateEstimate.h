@@ -11,15 +11,15 @@ namespace transfer {
 
 // What the transfer knows after a block of file data has been written.
 struct ProgressInputs {
-  uint32_t batchSent = 0;    // D: file bytes of the batch sent so far
-  uint32_t batchTotal = 0;   // T: file bytes of the whole batch
-  uint32_t fileSent = 0;     // d: bytes of the current file sent so far
-  uint32_t fileSize = 0;     // S: size of the current file
+  uint32_t batchSent = 0;      // D: file bytes of the batch sent so far
+  uint32_t batchTotal = 0;     // T: file bytes of the whole batch
+  uint32_t fileSent = 0;       // d: bytes of the current file sent so far
+  uint32_t fileSize = 0;       // S: size of the current file
   std::time_t batchStart = 0;  // t0, whole seconds
   std::time_t fileStart = 0;   // t1, whole seconds
   std::time_t now = 0;
-  bool single = false;    // the batch holds exactly one file
-  bool perFile = false;   // one request per file: the batch bar starts at a fifth of its range
+  bool single = false;   // the batch holds exactly one file
+  bool perFile = false;  // one request per file: the batch bar starts at a fifth of its range
 };
 
 // What the progress box is told; -1 stands for "unknown" in percents and seconds.

@@ -31,7 +31,8 @@ ServerAddress ParseServerAddress(const std::string& server) {
   address.host = hostAndPort.substr(0, colon);
 
   int port = 0;
-  if (colon != std::string::npos && std::sscanf(hostAndPort.c_str() + colon + 1, "%d", &port) == 1) {
+  if (colon != std::string::npos &&
+      std::sscanf(hostAndPort.c_str() + colon + 1, "%d", &port) == 1) {
     address.port = port;
   } else {
     address.port = address.Secure() ? 443 : 80;

@@ -12,19 +12,19 @@ namespace transfer {
 
 // One file part of a request body: the part header, then the file's bytes, then "\r\n".
 struct BodyFile {
-  std::string path;        // the file actually read (the converted copy for a converted entry)
-  uint32_t size = 0;       // the size recorded in the list, announced before anything is read
+  std::string path;   // the file actually read (the converted copy for a converted entry)
+  uint32_t size = 0;  // the size recorded in the list, announced before anything is read
   std::string partHeader;
 };
 
 // Why a body stopped before its end.
 enum class BodyStop {
   kNone,
-  kGone,          // the control's cancellation entry reads cancelled
-  kUserCancel,    // the user confirmed the cancel question
-  kOpenFailed,    // a file could not be opened
-  kSizeChanged,   // a file's length differs from the recorded size
-  kReadFailed,    // reading a file failed
+  kGone,         // the control's cancellation entry reads cancelled
+  kUserCancel,   // the user confirmed the cancel question
+  kOpenFailed,   // a file could not be opened
+  kSizeChanged,  // a file's length differs from the recorded size
+  kReadFailed,   // reading a file failed
 };
 
 // What the transfer does around the file parts while the body is sent.

@@ -40,9 +40,10 @@ std::string SizeChangedText(const std::string& path, uint32_t recorded, int64_t 
   if (actual >= 0) {
     text += " (jetzt " + std::to_string(actual) + " statt " + std::to_string(recorded) + " Bytes)";
   }
-  text += ".\r\n\r\nDadurch wird der komplette Upload-Vorgang abgebrochen.\r\n"
-          "Bitte entfernen Sie die Datei aus der Liste, fügen Sie sie erneut hinzu und "
-          "versuchen Sie es noch einmal.";
+  text +=
+      ".\r\n\r\nDadurch wird der komplette Upload-Vorgang abgebrochen.\r\n"
+      "Bitte entfernen Sie die Datei aus der Liste, fügen Sie sie erneut hinzu und "
+      "versuchen Sie es noch einmal.";
   return text;
 }
 
@@ -123,7 +124,8 @@ std::string UploadTransfer::BuildSessionParts() const {
   return transfer::BuildSessionParts(variant_, control.SID(), control.SI(), control.msgid());
 }
 
-std::string UploadTransfer::FileNameToSend(const uploadlist::UploadEntry& entry, bool single) const {
+std::string UploadTransfer::FileNameToSend(const uploadlist::UploadEntry& entry,
+                                           bool single) const {
   const bool converted = entry.IsConverted();
   if (owner_.Control().RecursiveUpload() != 0 && (variant_ == 0 || variant_ == 2) && !single &&
       entry.GetRelativeName() != entry.GetPath()) {
@@ -136,8 +138,8 @@ std::string UploadTransfer::BuildPartHeader(uploadlist::UploadEntry* entry, int 
                                             bool single) const {
   const std::string name = PartName(variant_, entry ? index : -1);
   if (!entry) return transfer::BuildPartHeader(name, {}, std::string(kTextContentType));
-  const std::string contentType = entry->IsImage() ? ImageContentType(entry->GetImageFormat())
-                                                   : std::string(kOctetContentType);
+  const std::string contentType =
+      entry->IsImage() ? ImageContentType(entry->GetImageFormat()) : std::string(kOctetContentType);
   return transfer::BuildPartHeader(name, FileNameToSend(*entry, single), contentType);
 }
 
@@ -171,8 +173,8 @@ void UploadTransfer::BeforeFile(size_t file) {
 }
 
 void UploadTransfer::FileOpenFailed(size_t file) {
-  const std::string text = resources::LoadString(243) + SourcePath(*run_.entries[file]) +
-                           resources::LoadString(242);
+  const std::string text =
+      resources::LoadString(243) + SourcePath(*run_.entries[file]) + resources::LoadString(242);
   *run_.errorText = text;
   platform::ShowMessageText(0, text, 0, platform::kMbOk);
   *run_.errorCode = 3;
@@ -231,9 +233,9 @@ void UploadTransfer::AfterFileFailure(std::string& errorText, int& errorCode) {
   }
 }
 
-UploadTransfer::Sent UploadTransfer::SendRequest(const std::vector<uploadlist::UploadEntry*>& entries,
-                                                 int firstIndex, std::string& errorText,
-                                                 int& errorCode) {
+UploadTransfer::Sent UploadTransfer::SendRequest(
+    const std::vector<uploadlist::UploadEntry*>& entries, int firstIndex, std::string& errorText,
+    int& errorCode) {
   run_.entries = entries;
   run_.firstIndex = firstIndex;
   run_.errorText = &errorText;

@@ -96,9 +96,9 @@ class UploadTransfer : private IUploadBodyHooks {
   struct RunState {
     uploadlist::UploadList* list = nullptr;
     std::vector<uploadlist::UploadEntry*> entries;  // the entries of the current request
-    int firstIndex = 0;                              // the run index of entries[0]
-    int count = 0;                                   // files in the list
-    bool single = false;                             // the list holds exactly one file
+    int firstIndex = 0;                             // the run index of entries[0]
+    int count = 0;                                  // files in the list
+    bool single = false;                            // the list holds exactly one file
     bool perFile = false;
     std::string* errorText = nullptr;
     int* errorCode = nullptr;

@@ -133,7 +133,8 @@ void CaptureServer::Serve(int fd, int connection) {
         pos = end + 2;
       }
       if (request.headers.count("content-length")) {
-        request.contentLength = std::strtoull(request.headers["content-length"].c_str(), nullptr, 10);
+        request.contentLength =
+            std::strtoull(request.headers["content-length"].c_str(), nullptr, 10);
       }
       const uint64_t closeAfter = closeAfter_.load();
       bool dropped = false;
@@ -155,10 +156,10 @@ void CaptureServer::Serve(int fd, int connection) {
       if (!request.complete || dropped) break;
 
       const ServerReply reply = responder_ ? responder_(request) : ServerReply{};
-      std::string answer = "HTTP/1.1 " + std::to_string(reply.status) + " Status\r\n" +
-                           "Content-Type: text/plain\r\nContent-Length: " +
-                           std::to_string(reply.body.size()) + "\r\n" +
-                           (reply.close ? "Connection: close\r\n" : "") + "\r\n" + reply.body;
+      std::string answer =
+          "HTTP/1.1 " + std::to_string(reply.status) + " Status\r\n" +
+          "Content-Type: text/plain\r\nContent-Length: " + std::to_string(reply.body.size()) +
+          "\r\n" + (reply.close ? "Connection: close\r\n" : "") + "\r\n" + reply.body;
       size_t sent = 0;
       while (sent < answer.size()) {
         const ssize_t n = ::send(fd, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);

@@ -20,12 +20,14 @@ TEST(MultipartFormatTest, BoundaryHeadersAndClosing) {
 }
 
 TEST(MultipartFormatTest, SessionPartsByControlType) {
-  const std::string sid = kDelimiter + "Content-Disposition: form-data; name=\"sid\"\r\n\r\nABCD\r\n";
+  const std::string sid =
+      kDelimiter + "Content-Disposition: form-data; name=\"sid\"\r\n\r\nABCD\r\n";
   EXPECT_EQ(BuildSessionParts(0, "ABCD", "si1", "m1"), sid);
   EXPECT_EQ(BuildSessionParts(2, "ABCD", "si1", "m1"), sid);
   EXPECT_EQ(sid.size(), 45u + 46u + 4u + 2u);
   const std::string si = kDelimiter + "Content-Disposition: form-data; name=\"si\"\r\n\r\nsi1\r\n" +
-                         kDelimiter + "Content-Disposition: form-data; name=\"msgid\"\r\n\r\nm1\r\n";
+                         kDelimiter +
+                         "Content-Disposition: form-data; name=\"msgid\"\r\n\r\nm1\r\n";
   EXPECT_EQ(BuildSessionParts(1, "ABCD", "si1", "m1"), si);
   EXPECT_EQ(BuildSessionParts(7, "ABCD", "si1", "m1"), si);
 }
@@ -35,31 +37,37 @@ TEST(MultipartFormatTest, PartNamesAndHeaders) {
     int16_t controlType;
     int index;
     const char* name;
-  } const names[] = {{0, 0, "f0"}, {0, 12, "f12"}, {1, 3, "f3"}, {2, 0, "uploadFile"},
-                     {2, 5, "uploadFile"}, {0, -1, "CHECK"}, {1, -1, "CHECK"}, {2, -1, "checkReply"}};
+  } const names[] = {{0, 0, "f0"},         {0, 12, "f12"},       {1, 3, "f3"},
+                     {2, 0, "uploadFile"}, {2, 5, "uploadFile"}, {0, -1, "CHECK"},
+                     {1, -1, "CHECK"},     {2, -1, "checkReply"}};
   for (const auto& n : names) EXPECT_EQ(PartName(n.controlType, n.index), n.name);
 
   EXPECT_EQ(BuildPartHeader("f0", "a.jpg", ImageContentType("jpeg")),
-            kDelimiter + "Content-Disposition: form-data; name=\"f0\"; filename=\"a.jpg\"\r\n"
-                         "Content-Type: image/jpeg\r\n\r\n");
+            kDelimiter +
+                "Content-Disposition: form-data; name=\"f0\"; filename=\"a.jpg\"\r\n"
+                "Content-Type: image/jpeg\r\n\r\n");
   // No file name, no filename attribute.
   EXPECT_EQ(BuildPartHeader("CHECK", "", std::string(kTextContentType)),
-            kDelimiter + "Content-Disposition: form-data; name=\"CHECK\"\r\n"
-                         "Content-Type: text/plain\r\n\r\n");
+            kDelimiter +
+                "Content-Disposition: form-data; name=\"CHECK\"\r\n"
+                "Content-Type: text/plain\r\n\r\n");
   // Folder names keep their backslashes.
   EXPECT_EQ(BuildPartHeader("f1", "B\\C\\y.bin", std::string(kOctetContentType)),
-            kDelimiter + "Content-Disposition: form-data; name=\"f1\"; filename=\"B\\C\\y.bin\"\r\n"
-                         "Content-Type: application/octet-stream\r\n\r\n");
+            kDelimiter +
+                "Content-Disposition: form-data; name=\"f1\"; filename=\"B\\C\\y.bin\"\r\n"
+                "Content-Type: application/octet-stream\r\n\r\n");
 }
 
 TEST(MultipartFormatTest, FileNamesCannotBreakOutOfTheirAttributeOrLine) {
   EXPECT_EQ(EscapeFileName("a\"b.jpg"), "a%22b.jpg");
-  EXPECT_EQ(EscapeFileName("x\r\nContent-Type: text/html.jpg"), "x%0D%0AContent-Type: text/html.jpg");
+  EXPECT_EQ(EscapeFileName("x\r\nContent-Type: text/html.jpg"),
+            "x%0D%0AContent-Type: text/html.jpg");
   EXPECT_EQ(EscapeFileName("100%.jpg"), "100%.jpg");
   const std::string header = BuildPartHeader("f0", "evil\"; name=\"sid\r\n\r\nx", "");
   EXPECT_EQ(header.find("\r\n"), kDelimiter.size() - 2);
-  EXPECT_EQ(header, kDelimiter + "Content-Disposition: form-data; name=\"f0\"; "
-                                 "filename=\"evil%22; name=%22sid%0D%0A%0D%0Ax\"\r\n\r\n");
+  EXPECT_EQ(header, kDelimiter +
+                        "Content-Disposition: form-data; name=\"f0\"; "
+                        "filename=\"evil%22; name=%22sid%0D%0A%0D%0Ax\"\r\n\r\n");
 
   EXPECT_EQ(BuildCheckLine(0, "a.jpg", 2048, 0), "CHECK_FILE a.jpg;2048;0\r\n");
   EXPECT_EQ(BuildCheckLine(2, "a.jpg", 2048, 0), "checkFile a.jpg;2048;0\r\n");

@@ -54,8 +54,8 @@ inline TestCertificate MakeTestCertificate(const std::string& folder) {
   TestCertificate made{folder + "/cert.pem", folder + "/key.pem", false};
   const std::string command =
       "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
-      "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" + made.keyFile +
-      "' -out '" + made.certFile + "' >/dev/null 2>&1";
+      "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+      made.keyFile + "' -out '" + made.certFile + "' >/dev/null 2>&1";
   made.ok = std::system(command.c_str()) == 0;
   return made;
 }
@@ -67,22 +67,26 @@ class NxDomainResolver {
  public:
   explicit NxDomainResolver(const TestCertificate& certificate)
       : server_(certificate.certFile.c_str(), certificate.keyFile.c_str()) {
-    server_.Server().Post("/dns-query", [this](const httplib::Request& request, httplib::Response& response) {
-      std::string answer = request.body;
-      if (answer.size() >= 12) {
-        answer[2] = static_cast<char>(0x81);  // a response, recursion desired
-        answer[3] = static_cast<char>(0x83);  // recursion available, NXDOMAIN
-        for (int i = 6; i < 12; ++i) answer[i] = 0;  // no answer, authority or extra records
-      }
-      {
-        std::lock_guard<std::mutex> guard(lock_);
-        ++queries_;
-      }
-      response.set_content(answer, "application/dns-message");
-    });
+    server_.Server().Post("/dns-query",
+                          [this](const httplib::Request& request, httplib::Response& response) {
+                            std::string answer = request.body;
+                            if (answer.size() >= 12) {
+                              answer[2] = static_cast<char>(0x81);  // a response, recursion desired
+                              answer[3] = static_cast<char>(0x83);  // recursion available, NXDOMAIN
+                              for (int i = 6; i < 12; ++i)
+                                answer[i] = 0;  // no answer, authority or extra records
+                            }
+                            {
+                              std::lock_guard<std::mutex> guard(lock_);
+                              ++queries_;
+                            }
+                            response.set_content(answer, "application/dns-message");
+                          });
     server_.Start();
   }
-  std::string Url() const { return "https://127.0.0.1:" + std::to_string(server_.Port()) + "/dns-query"; }
+  std::string Url() const {
+    return "https://127.0.0.1:" + std::to_string(server_.Port()) + "/dns-query";
+  }
   int Queries() {
     std::lock_guard<std::mutex> guard(lock_);
     return queries_;

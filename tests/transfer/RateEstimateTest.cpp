@@ -14,25 +14,28 @@ struct StepCase {
 TEST(RateEstimateTest, ProgressStepArithmetic) {
   const StepCase cases[] = {
       // Within the first second nothing is measured: both times unknown, the rate kept.
-      {"first second", {500, 1000, 500, 1000, 100, 100, 100, false, false},
+      {"first second",
+       {500, 1000, 500, 1000, 100, 100, 100, false, false},
        {50, 50, 500, 500, -1, -1, 0.0f}},
       // 20 000 B/s for the batch; the file started a second later and ran at 10 000 B/s.
-      {"batch and file", {40000, 100000, 10000, 30000, 100, 101, 102, false, false},
+      {"batch and file",
+       {40000, 100000, 10000, 30000, 100, 101, 102, false, false},
        {40, 33, 40000, 10000, 3, 2, 20000.0f}},
       // One file in the batch: the file's time is shown in both places.
-      {"single", {40000, 100000, 10000, 30000, 100, 101, 102, true, false},
+      {"single",
+       {40000, 100000, 10000, 30000, 100, 101, 102, true, false},
        {40, 33, 40000, 10000, 2, 2, 20000.0f}},
       // One request per file: the batch bar starts at a fifth of its 1.25-fold range.
-      {"per file bar", {400, 1000, 400, 1000, 100, 102, 102, false, true},
+      {"per file bar",
+       {400, 1000, 400, 1000, 100, 102, 102, false, true},
        {40, 40, 650, 400, 3, -1, 200.0f}},
       // Nothing sent after a second: a rate of 0 gives unknown times, not a division.
-      {"zero rate", {0, 1000, 0, 1000, 100, 100, 105, false, false},
-       {0, 0, 0, 0, -1, -1, 0.0f}},
+      {"zero rate", {0, 1000, 0, 1000, 100, 100, 105, false, false}, {0, 0, 0, 0, -1, -1, 0.0f}},
       // Empty batch and empty file: percentages and times unknown.
-      {"zero totals", {0, 0, 0, 0, 100, 100, 105, false, false},
-       {-1, -1, 0, 0, -1, -1, 0.0f}},
+      {"zero totals", {0, 0, 0, 0, 100, 100, 105, false, false}, {-1, -1, 0, 0, -1, -1, 0.0f}},
       // Truncation toward zero of every integer result.
-      {"truncation", {999, 1000, 1, 3, 0, 5, 7, false, false},
+      {"truncation",
+       {999, 1000, 1, 3, 0, 5, 7, false, false},
        {99, 33, 999, 1, 0, 4, 999.0f / 7.0f}},
   };
   for (const auto& c : cases) {
@@ -65,8 +68,11 @@ TEST(RateEstimateTest, TimeAndPercentTexts) {
     const char* remaining;
     const char* expected;
   } const cases[] = {
-      {-1, "", ""}, {0, "0 sec", "0 sec"}, {59, "59 sec", "59 sec"},
-      {60, "1:00 min", "1:00 min"}, {3725, "62:05 min", "62:05 min"},
+      {-1, "", ""},
+      {0, "0 sec", "0 sec"},
+      {59, "59 sec", "59 sec"},
+      {60, "1:00 min", "1:00 min"},
+      {3725, "62:05 min", "62:05 min"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FormatRemainingTime(c.seconds), c.remaining) << c.seconds;
@@ -82,12 +88,12 @@ TEST(RateEstimateTest, BarTextIsRenewedOnlyAfterHalfAPercent) {
     uint32_t value;
     bool moveBar, renewText;
   } const steps[] = {
-      {0, false, false},      // nothing to show yet
-      {100, true, false},     // small advances move the bar, five of them
-      {200, true, false},   {300, true, false}, {400, true, false}, {450, true, false},
-      {480, false, false},    // the sixth small advance is not shown
-      {501, true, true},      // more than 0.5 % since the last renewal
-      {1000, false, false},   // 499 since 501: small, and the five are used up
+      {0, false, false},   // nothing to show yet
+      {100, true, false},  // small advances move the bar, five of them
+      {200, true, false},   {300, true, false},  {400, true, false},
+      {450, true, false},   {480, false, false},  // the sixth small advance is not shown
+      {501, true, true},                          // more than 0.5 % since the last renewal
+      {1000, false, false},                       // 499 since 501: small, and the five are used up
       {1002, true, true},
   };
   for (const auto& s : steps) {

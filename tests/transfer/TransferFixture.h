@@ -1,11 +1,10 @@
 #pragma once
 
+#include <Magick++.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <Magick++.h>
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -62,7 +61,8 @@ class FakeOwner : public transfer::ITransferOwner {
                int count) override {
     files.push_back(FileShown{name, fileSize, batchTotal, position, count});
   }
-  void SetProgress(int batchPercent, int filePercent, uint32_t batchBar, uint32_t fileBytes) override {
+  void SetProgress(int batchPercent, int filePercent, uint32_t batchBar,
+                   uint32_t fileBytes) override {
     progress.push_back(Progress{batchPercent, filePercent, batchBar, fileBytes});
     if (onProgress) onProgress();
   }

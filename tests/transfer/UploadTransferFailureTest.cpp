@@ -10,7 +10,8 @@ namespace transfertest {
 namespace {
 
 ServerReply AcceptAll(const CapturedRequest& request) {
-  if (request.requestLine.find("URI_Check") != std::string::npos) return {200, "CHECK_RESULT 0;ok\r\n"};
+  if (request.requestLine.find("URI_Check") != std::string::npos)
+    return {200, "CHECK_RESULT 0;ok\r\n"};
   return {};
 }
 
@@ -40,7 +41,8 @@ TEST_F(TransferTest, CancelDuringTheSecondOfThreeFiles) {
     size_t completeUploads;
     std::string question, caption;
   } const cases[] = {
-      {"user, one request", 0, false, 0, "Wollen Sie den Upload-Vorgang wirklich abbrechen?", "Frage"},
+      {"user, one request", 0, false, 0, "Wollen Sie den Upload-Vorgang wirklich abbrechen?",
+       "Frage"},
       {"user, request per file", 2, false, 1, "Wollen Sie den Upload Ihrer Fotos jetzt abbrechen?",
        "Upload abbrechen?"},
       {"window closed, one request", 0, true, 0, "", ""},
@@ -145,7 +147,8 @@ TEST_F(TransferTest, ServerErrorStatusStillCountsAsDelivered) {
   for (int16_t controlType : {0, 2}) {
     SCOPED_TRACE(controlType);
     CaptureServer server([](const CapturedRequest& request) -> ServerReply {
-      if (request.requestLine.find("URI_Check") != std::string::npos) return {200, "CHECK_RESULT 0;ok\r\n"};
+      if (request.requestLine.find("URI_Check") != std::string::npos)
+        return {200, "CHECK_RESULT 0;ok\r\n"};
       return {500, "error=42\r\n", true};
     });
     owner.control.server = server.Url();
@@ -171,7 +174,8 @@ TEST_F(TransferTest, PlatformFailuresBecomeErrorTexts) {
   NxDomainResolver resolver(certificate);
   options.dohUrl = resolver.Url();
   options.caFile = certificate.certFile;
-  const std::string unresolved = "Der Servername oder die Serveradresse konnte nicht aufgelöst werden.";
+  const std::string unresolved =
+      "Der Servername oder die Serveradresse konnte nicht aufgelöst werden.";
   const std::string refused = "Es konnte keine Verbindung mit dem Server hergestellt werden.";
   const std::string closedServer = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
   struct {
@@ -248,10 +252,12 @@ TEST_F(TransferTest, FileMissingAtSendTimeEndsTheRunBeforeItsPart) {
   EXPECT_EQ(errorText, folder + "/b.bin");
   const auto boxes = Boxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text,
-            "Die Datei '" + folder + "/b.bin' konnte nicht geöffnet werden, vermutlich trägt sie "
-            "eine fehlerhafte Endung.\r\n\r\nDadurch wird der komplette Upload-Vorgang abgebrochen."
-            "\r\nBitte löschen Sie die Datei aus der Liste und versuchen Sie es erneut.");
+  EXPECT_EQ(
+      boxes[0].text,
+      "Die Datei '" + folder +
+          "/b.bin' konnte nicht geöffnet werden, vermutlich trägt sie "
+          "eine fehlerhafte Endung.\r\n\r\nDadurch wird der komplette Upload-Vorgang abgebrochen."
+          "\r\nBitte löschen Sie die Datei aus der Liste und versuchen Sie es erneut.");
   EXPECT_EQ(boxes[0].caption, "");
   EXPECT_EQ(boxes[0].owner, 0u);
   EXPECT_EQ(CompleteUploads(server), 0u);
@@ -307,7 +313,8 @@ TEST_F(TransferTest, ProxyFromTheEnvironmentCarriesTheRequest) {
   const auto requests = proxy.Requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].requestLine, "POST http://upload.invalid:8080/URI_Check HTTP/1.1");
-  EXPECT_EQ(requests[1].requestLine, "POST http://upload.invalid:8080/transfer/upload/380 HTTP/1.1");
+  EXPECT_EQ(requests[1].requestLine,
+            "POST http://upload.invalid:8080/transfer/upload/380 HTTP/1.1");
   EXPECT_EQ(requests[1].headers.at("host"), "upload.invalid:8080");
   EXPECT_TRUE(requests[1].complete);
 }

@@ -17,8 +17,8 @@ std::string SidPart(const std::string& sid) {
   return kDelimiter + "Content-Disposition: form-data; name=\"sid\"\r\n\r\n" + sid + "\r\n";
 }
 
-std::string FilePart(const std::string& name, const std::string& fileName,
-                     const std::string& type, const std::string& bytes) {
+std::string FilePart(const std::string& name, const std::string& fileName, const std::string& type,
+                     const std::string& bytes) {
   return kDelimiter + "Content-Disposition: form-data; name=\"" + name + "\"; filename=\"" +
          fileName + "\"\r\nContent-Type: " + type + "\r\n\r\n" + bytes + "\r\n";
 }
@@ -30,7 +30,8 @@ std::string CheckPart(const std::string& name, const std::string& lines) {
 
 // Answers the check address with a plain "go on" and every upload with "OK".
 ServerReply AcceptAll(const CapturedRequest& request) {
-  if (request.requestLine.find("URI_Check") != std::string::npos) return {200, "CHECK_RESULT 0;ok\r\n"};
+  if (request.requestLine.find("URI_Check") != std::string::npos)
+    return {200, "CHECK_RESULT 0;ok\r\n"};
   return {};
 }
 
@@ -62,10 +63,10 @@ TEST_F(TransferTest, StandardControlSendsAllFilesInOneExactBody) {
   ASSERT_EQ(requests.size(), 1u);
   ExpectWellFramed(requests[0], "/transfer/upload/380");
   const std::string expected =
-      kDelimiter + "Content-Disposition: form-data; name=\"sid\"\r\n\r\nABCD\r\n" +
-      kDelimiter + "Content-Disposition: form-data; name=\"f0\"; filename=\"a.jpg\"\r\n" +
-      "Content-Type: image/jpeg\r\n\r\n" + jpeg + "\r\n" +
-      kDelimiter + "Content-Disposition: form-data; name=\"f1\"; filename=\"b.txt\"\r\n" +
+      kDelimiter + "Content-Disposition: form-data; name=\"sid\"\r\n\r\nABCD\r\n" + kDelimiter +
+      "Content-Disposition: form-data; name=\"f0\"; filename=\"a.jpg\"\r\n" +
+      "Content-Type: image/jpeg\r\n\r\n" + jpeg + "\r\n" + kDelimiter +
+      "Content-Disposition: form-data; name=\"f1\"; filename=\"b.txt\"\r\n" +
       "Content-Type: application/octet-stream\r\n\r\n" + "0123456789" + "\r\n" +
       "--~~~~~~~~~~~~~~~~~~~~~~~~~~~13135263082950--\r\n";
   EXPECT_EQ(requests[0].body, expected);
@@ -88,9 +89,10 @@ TEST_F(TransferTest, CheckRequestPrecedesTheUploadOnTheSameConnection) {
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 2u);
   ExpectWellFramed(requests[0], "/URI_Check");
-  EXPECT_EQ(requests[0].body, SidPart("S1") +
-                                  CheckPart("CHECK", "CHECK_FILE a.bin;2048;0\r\nCHECK_FILE b.bin;10;0\r\n") +
-                                  kClosing);
+  EXPECT_EQ(requests[0].body,
+            SidPart("S1") +
+                CheckPart("CHECK", "CHECK_FILE a.bin;2048;0\r\nCHECK_FILE b.bin;10;0\r\n") +
+                kClosing);
   ExpectWellFramed(requests[1], "/transfer/upload/380");
   EXPECT_EQ(requests[1].connection, requests[0].connection);
 
@@ -122,11 +124,12 @@ TEST_F(TransferTest, SingleImageControlSendsSiAndMsgidParts) {
   const std::string session =
       kDelimiter + "Content-Disposition: form-data; name=\"si\"\r\n\r\nSI-77\r\n" + kDelimiter +
       "Content-Disposition: form-data; name=\"msgid\"\r\n\r\n4711\r\n";
-  EXPECT_EQ(requests[0].body, session + CheckPart("CHECK", "CHECK_FILE one.dat;3000;0\r\n") + kClosing);
+  EXPECT_EQ(requests[0].body,
+            session + CheckPart("CHECK", "CHECK_FILE one.dat;3000;0\r\n") + kClosing);
   ExpectWellFramed(requests[1], "/single");
-  EXPECT_EQ(requests[1].body, session +
-                                  FilePart("f0", "one.dat", "application/octet-stream", Pattern(3000)) +
-                                  kClosing);
+  EXPECT_EQ(
+      requests[1].body,
+      session + FilePart("f0", "one.dat", "application/octet-stream", Pattern(3000)) + kClosing);
 }
 
 TEST_F(TransferTest, DropZoneSendsOneRequestPerFileWithBareNames) {
@@ -145,18 +148,20 @@ TEST_F(TransferTest, DropZoneSendsOneRequestPerFileWithBareNames) {
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 3u);
   // The check names the files by their relative names; each upload by its bare name.
-  EXPECT_EQ(requests[0].body,
-            SidPart("Z") +
-                CheckPart("checkReply", "checkFile B\\C\\y.bin;20;0\r\ncheckFile B\\x.bin;1500;0\r\n") +
-                kClosing);
+  EXPECT_EQ(
+      requests[0].body,
+      SidPart("Z") +
+          CheckPart("checkReply", "checkFile B\\C\\y.bin;20;0\r\ncheckFile B\\x.bin;1500;0\r\n") +
+          kClosing);
   ExpectWellFramed(requests[1], "/transfer/upload/380");
-  EXPECT_EQ(requests[1].body, SidPart("Z") +
-                                  FilePart("uploadFile", "y.bin", "application/octet-stream",
-                                           Pattern(20, 'k')) +
-                                  kClosing);
+  EXPECT_EQ(requests[1].body,
+            SidPart("Z") +
+                FilePart("uploadFile", "y.bin", "application/octet-stream", Pattern(20, 'k')) +
+                kClosing);
   ExpectWellFramed(requests[2], "/transfer/upload/380");
   EXPECT_EQ(requests[2].body,
-            SidPart("Z") + FilePart("uploadFile", "x.bin", "application/octet-stream", Pattern(1500)) +
+            SidPart("Z") +
+                FilePart("uploadFile", "x.bin", "application/octet-stream", Pattern(1500)) +
                 kClosing);
   // The run ends by reporting the check's verdict (0, no records) to the page.
   EXPECT_EQ(owner.control.propRefresh, "error=0");
@@ -185,10 +190,11 @@ TEST_F(TransferTest, RecursiveStandardControlSendsRelativeNames) {
   EXPECT_EQ(Run(*list), 1);
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].body,
-            SidPart("R") + FilePart("f0", "B\\C\\y.bin", "application/octet-stream", "yy") +
-                FilePart("f1", "B\\x.jpg", "image/jpeg", testsupport::ReadFile(folder + "/B/x.jpg")) +
-                kClosing);
+  EXPECT_EQ(
+      requests[0].body,
+      SidPart("R") + FilePart("f0", "B\\C\\y.bin", "application/octet-stream", "yy") +
+          FilePart("f1", "B\\x.jpg", "image/jpeg", testsupport::ReadFile(folder + "/B/x.jpg")) +
+          kClosing);
 }
 
 TEST_F(TransferTest, FileNamesAreEscapedInPartHeaders) {
@@ -204,10 +210,10 @@ TEST_F(TransferTest, FileNamesAreEscapedInPartHeaders) {
   EXPECT_EQ(Run(*list), 1);
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].body,
-            SidPart("E") +
-                FilePart("f0", "q%22x%0D%0AContent-Type: evil.txt", "application/octet-stream", "hi") +
-                kClosing);
+  EXPECT_EQ(requests[0].body, SidPart("E") +
+                                  FilePart("f0", "q%22x%0D%0AContent-Type: evil.txt",
+                                           "application/octet-stream", "hi") +
+                                  kClosing);
   EXPECT_EQ(requests[0].contentLength, requests[0].body.size());
 }
 
@@ -235,11 +241,12 @@ TEST_F(TransferTest, ConvertedEntryIsSentFromItsCopyUnderItsUploadName) {
   EXPECT_EQ(Run(*list), 1);
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 2u);
-  EXPECT_EQ(requests[0].body,
-            SidPart("C") +
-                CheckPart("CHECK", "CHECK_FILE photo.jpg;" + std::to_string(copy.size()) + ";0\r\n") +
-                kClosing);
-  EXPECT_EQ(requests[1].body, SidPart("C") + FilePart("f0", "photo.jpg", "image/jpeg", copy) + kClosing);
+  EXPECT_EQ(requests[0].body, SidPart("C") +
+                                  CheckPart("CHECK", "CHECK_FILE photo.jpg;" +
+                                                         std::to_string(copy.size()) + ";0\r\n") +
+                                  kClosing);
+  EXPECT_EQ(requests[1].body,
+            SidPart("C") + FilePart("f0", "photo.jpg", "image/jpeg", copy) + kClosing);
   ASSERT_EQ(owner.files.size(), 1u);
   EXPECT_EQ(owner.files[0].name, entry->GetConvertedPath());
 }
