@@ -12,7 +12,7 @@ namespace transfer {
 // read-only; other readers and writers are not locked out.
 class FileReader {
  public:
-  static constexpr size_t kReadAheadSize = 256 * 1024;
+  static constexpr size_t kReadAheadSize = size_t{256} * 1024;
 
   FileReader() = default;
   ~FileReader();

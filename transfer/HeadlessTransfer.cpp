@@ -5,10 +5,12 @@
 namespace transfer {
 
 HeadlessControl::HeadlessControl() : window_(platform::NewWindowHandle()) {
-  platform::SetCancelFlag(CancelKey(), 0);
+  platform::SetCancelFlag(platform::FormatCancelKey(window_), 0);
 }
 
-HeadlessControl::~HeadlessControl() { platform::RemoveCancelKey(CancelKey()); }
+HeadlessControl::~HeadlessControl() {
+  platform::RemoveCancelKey(platform::FormatCancelKey(window_));
+}
 
 std::string HeadlessControl::CancelKey() const { return platform::FormatCancelKey(window_); }
 

@@ -49,7 +49,7 @@ struct ConnectionOptions {
 // are verified. Not thread-safe; not re-entrant (a body must not start a second request).
 class HttpConnection {
  public:
-  static constexpr long kUploadBufferSize = 512 * 1024;
+  static constexpr long kUploadBufferSize = 512L * 1024;
 
   HttpConnection();
   ~HttpConnection();
@@ -66,7 +66,7 @@ class HttpConnection {
   // receives up to `replyLimit` bytes of the reply body; otherwise the reply is read and dropped.
   HttpOutcome Post(const std::string& url, const std::vector<std::string>& headers,
                    uint64_t contentLength, IRequestBody& body, bool followRedirects,
-                   std::string* reply, size_t replyLimit = 4 * 1024 * 1024);
+                   std::string* reply, size_t replyLimit = size_t{4} * 1024 * 1024);
 
  private:
   void* handle_ = nullptr;  // CURL*

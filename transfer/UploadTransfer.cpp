@@ -73,7 +73,7 @@ UploadTransfer::~UploadTransfer() {
   abortRequested_ = 1;
   // A request running further up the stack keeps its own reference to the client handle and
   // releases it when it returns; closing it here would pull it out from under that request.
-  if (!running_) Disconnect();
+  if (!running_) connection_->Close();
 }
 
 void UploadTransfer::SetCancelKey() { cancelKey_ = owner_.Control().CancelKey(); }

@@ -119,11 +119,11 @@ TEST_F(TransferTest, ServerClosingMidBodyFailsTheFileBeingSent) {
   for (int useCheck : {0, 1}) {
     SCOPED_TRACE(useCheck);
     CaptureServer server(AcceptAll);
-    server.CloseAfterBodyBytes(64 * 1024);
+    server.CloseAfterBodyBytes(uint64_t{64} * 1024);
     owner.control.server = server.Url();
     owner.control.useCheck = useCheck;
     const std::string dir = testsupport::MakeTempFolder("midbody");
-    MakeFile(dir + "/big.bin", Pattern(16 * 1024 * 1024));
+    MakeFile(dir + "/big.bin", Pattern(size_t{16} * 1024 * 1024));
     auto list = MakeList({dir + "/big.bin"});
     errorText.clear();
     errorCode = 0;
