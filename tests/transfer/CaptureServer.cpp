@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 
 namespace transfertest {
@@ -79,6 +80,14 @@ std::vector<CapturedRequest> CaptureServer::Requests() const {
   return requests_;
 }
 
+void CaptureServer::Resume() {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    resumed_ = true;
+  }
+  resume_.notify_all();
+}
+
 void CaptureServer::AcceptLoop() {
   while (!stopping_) {
     pollfd wait{listenFd_, POLLIN, 0};
@@ -142,6 +151,13 @@ void CaptureServer::Serve(int fd, int connection) {
         if (closeAfter > 0 && buffer.size() >= closeAfter) {
           dropped = true;
           break;
+        }
+        const uint64_t pauseAfter = pauseAfter_.load();
+        if (pauseAfter > 0 && buffer.size() >= pauseAfter && !paused_) {
+          paused_ = true;
+          std::unique_lock<std::mutex> wait(lock_);
+          resume_.wait_for(wait, std::chrono::seconds(10),
+                           [this] { return resumed_ || stopping_; });
         }
         if (!ReadMore(fd, buffer)) break;
       }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -49,6 +50,11 @@ class CaptureServer {
   int Connections() const { return connections_.load(); }
   // Drops the connection without an answer once this many body bytes of a request have come.
   void CloseAfterBodyBytes(uint64_t bytes) { closeAfter_ = bytes; }
+  // Stops reading a body once this many bytes of it have come, until Resume (or ten seconds),
+  // as a slow line would; Paused tells when it has stopped.
+  void PauseAfterBodyBytes(uint64_t bytes) { pauseAfter_ = bytes; }
+  bool Paused() const { return paused_.load(); }
+  void Resume();
 
  private:
   void AcceptLoop();
@@ -61,6 +67,10 @@ class CaptureServer {
   std::atomic<bool> stopping_{false};
   std::atomic<int> connections_{0};
   std::atomic<uint64_t> closeAfter_{0};
+  std::atomic<uint64_t> pauseAfter_{0};
+  std::atomic<bool> paused_{false};
+  bool resumed_ = false;
+  std::condition_variable resume_;
   std::thread acceptThread_;
   mutable std::mutex lock_;
   std::vector<CapturedRequest> requests_;

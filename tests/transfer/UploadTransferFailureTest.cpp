@@ -345,3 +345,36 @@ TEST_F(TransferTest, PanelDestroyedDuringThePumpUnwindsWithoutTouchingIt) {
 
 }  // namespace
 }  // namespace transfertest
+
+namespace transfertest {
+namespace {
+
+TEST_F(TransferTest, InterfaceStaysAliveWhileASlowLineDrainsTheBuffers) {
+  CaptureServer server(AcceptAll);
+  server.PauseAfterBodyBytes(uint64_t{64} * 1024);
+  owner.control.server = server.Url();
+  owner.control.useCheck = 0;
+  // Far more than the connection's and the system's buffers hold, so the client has to wait.
+  MakeFile(folder + "/big.bin", Pattern(size_t{48} * 1024 * 1024));
+  auto list = MakeList({folder + "/big.bin"});
+  size_t blocksAtLastPump = 0;
+  bool pumpedWithoutBlocks = false;
+  owner.control.onPump = [&] {
+    // Two pumps with no block read between them: the client pumped while it could not send.
+    if (server.Paused() && owner.progress.size() == blocksAtLastPump && !pumpedWithoutBlocks) {
+      pumpedWithoutBlocks = true;
+      server.Resume();
+    }
+    blocksAtLastPump = owner.progress.size();
+  };
+
+  EXPECT_EQ(Run(*list), 1);
+  EXPECT_TRUE(pumpedWithoutBlocks);
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_TRUE(requests[0].complete);
+  EXPECT_EQ(requests[0].body.size(), requests[0].contentLength);
+}
+
+}  // namespace
+}  // namespace transfertest
