@@ -591,6 +591,26 @@ TEST_F(ControlTest, MaxImageSizeReachesTheListOnceTheBoxExists) {
   EXPECT_EQ(ctrl.FileCollectorBox()->List().GetMaxImageSize(), 2);
 }
 
+TEST_F(ControlTest, TheDropZoneProgressViewExpectsAQuarterMoreThanTheListHolds) {
+  const std::string folder = testsupport::MakeTempFolder("expected");
+  testsupport::WriteFile(folder + "/a.txt", std::string(1000, 'a'));
+  testsupport::WriteFile(folder + "/b.txt", std::string(3, 'b'));
+  CUploadCtrl ctrl;
+  EXPECT_EQ(Put(ctrl, "ControlType", Variant::I2(2)), control::kSOk);
+  ASSERT_TRUE(ctrl.Create());
+  ctrl.Add(folder + "/a.txt");
+  ctrl.Add(folder + "/b.txt");
+  ctrl.SetViewMode(3);
+  EXPECT_EQ(ctrl.ProgressorBox()->ExpectedBytes(), 1253u);  // 1003 * 1.25, truncated
+  EXPECT_FALSE(ctrl.ProgressorBox()->isHidden());
+  EXPECT_TRUE(ctrl.FileCollectorBox()->isHidden());
+  ctrl.SetViewMode(7);
+  EXPECT_TRUE(ctrl.ProgressorBox()->isHidden());
+  EXPECT_TRUE(ctrl.FileCollectorBox()->isHidden());
+  EXPECT_TRUE(ctrl.ConverterBox()->isHidden());
+  EXPECT_EQ(ctrl.GetViewMode(), 7);
+}
+
 TEST_F(ControlTest, RendersOffscreen) {
   CUploadCtrl ctrl;
   ctrl.resize(600, 400);
