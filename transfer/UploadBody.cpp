@@ -95,16 +95,23 @@ size_t UploadBody::Fill(char* buffer, size_t capacity) {
         // Never read past the recorded size, so a file that grows while it is sent cannot
         // make the body longer than announced.
         const size_t want = std::min<uint64_t>(kBlockSize, file.size - fileSent_);
-        const int64_t got = reader_.Read(block_, want);
+        // A block that fits goes straight into the piece being filled; only a block that would
+        // straddle two pieces waits in the fixed block buffer for the next one.
+        const bool fits = capacity - used >= want;
+        char* target = fits ? buffer + used : block_;
+        const int64_t got = reader_.Read(target, want);
         if (got < 0) return Abort(BodyStop::kReadFailed);
         const auto count = static_cast<uint32_t>(got);
         fileSent_ += count;
-        blockPos_ = 0;
-        blockEnd_ = count;
-        const size_t take = std::min(capacity - used, blockEnd_);
-        std::memcpy(buffer + used, block_, take);
-        used += take;
-        blockPos_ = take;
+        if (fits) {
+          used += count;
+        } else {
+          const size_t take = std::min<size_t>(capacity - used, count);
+          std::memcpy(buffer + used, block_, take);
+          used += take;
+          blockPos_ = take;
+          blockEnd_ = count;
+        }
 
         const bool last = count < kBlockSize;
         if (last && (fileSent_ != file.size || reader_.CurrentSize() != file.size)) {

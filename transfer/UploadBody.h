@@ -48,9 +48,10 @@ class IUploadBodyHooks {
 };
 
 // A multipart request body produced while it is sent: leading text, file parts, trailing text.
-// File data is read in blocks of 1024 bytes through one fixed buffer, and every block is
-// counted, reported and checked in order before the next one is read; many blocks may go
-// into one piece the connection asks for. A file is never held in memory as a whole. Without
+// File data is read in blocks of 1024 bytes, and every block is counted, reported and checked
+// in order before the next one is read; many blocks go into one piece the connection asks for
+// (straight into it; a block that straddles two pieces waits in one fixed 1024-byte buffer).
+// A file is never held in memory as a whole. Without
 // hooks (a body of text only) nothing is pumped or checked.
 class UploadBody : public IRequestBody {
  public:

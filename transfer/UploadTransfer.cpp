@@ -1,6 +1,7 @@
 #include "transfer/UploadTransfer.h"
 
 #include <cstdio>
+#include <ctime>
 
 #include "platform/CancelRegistry.h"
 #include "platform/DialogService.h"
@@ -17,6 +18,14 @@ namespace {
 // The error text keeps at most this many bytes of a platform message, cut at a character
 // boundary so the German text stays valid UTF-8.
 constexpr size_t kMaxErrorText = 1023;
+
+// The pump interval is a few milliseconds, so the coarse clock (a few nanoseconds to read
+// instead of tens) is exact enough; it is read after every block.
+std::chrono::nanoseconds CoarseNow() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 
 std::string Truncated(const std::string& text) {
   if (text.size() <= kMaxErrorText) return text;
@@ -189,7 +198,7 @@ void UploadTransfer::FileSizeChanged(size_t file, int64_t actualSize) {
 void UploadTransfer::FileStarted(size_t) {
   fileStart_ = std::time(nullptr);
   // The first block of every file is followed by a pump, so the panel shows each new file.
-  run_.lastPump = std::chrono::steady_clock::time_point{};
+  run_.lastPump = std::chrono::nanoseconds{-kPumpInterval};
 }
 
 BodyStop UploadTransfer::AfterBlock(size_t file, uint32_t bytesRead, uint32_t fileSent) {
@@ -205,7 +214,7 @@ BodyStop UploadTransfer::PumpWhenDue() {
   // Pumping costs far more than a block; it is done when the interface may have something to
   // show or do, which a few milliseconds without a pump cannot change. Without a pump nothing
   // can have changed the cancellation entry or the cancel mark since the last check.
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = CoarseNow();
   if (now - run_.lastPump >= kPumpInterval) {
     run_.lastPump = now;
     const std::shared_ptr<bool> alive = alive_;

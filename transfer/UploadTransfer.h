@@ -102,7 +102,7 @@ class UploadTransfer : private IUploadBodyHooks {
     bool perFile = false;
     std::string* errorText = nullptr;
     int* errorCode = nullptr;
-    std::chrono::steady_clock::time_point lastPump;
+    std::chrono::nanoseconds lastPump{0};  // on the coarse monotonic clock
   };
   enum class Sent { kDelivered, kFailed, kDestroyed };
   // Marks a run as active for its scope; clears the mark unless the object died meanwhile.
