@@ -17,6 +17,8 @@
 #include "resources/ImageLibraryFiles.h"
 
 #ifdef UPLOAD_HAVE_IMAGE_LIBRARY
+#include <Magick++.h>
+
 #include "imaging/ImageLibrary.h"
 #include "imaging/PreviewState.h"
 #endif
@@ -79,6 +81,12 @@ void UseConfigFolder(const std::string& folder) {
   ::setenv("MAGICK_CONFIGURE_PATH", path.c_str(), 1);
 }
 
+#ifdef UPLOAD_HAVE_IMAGE_LIBRARY
+// The library's own warnings and errors reach us as results and exceptions where we call it;
+// its default handlers would also print them on standard error, and the system writes no log.
+void IgnoreLibraryMessage(const MagickLib::ExceptionType, const char*, const char*) {}
+#endif
+
 }  // namespace
 
 CUploadModule& CUploadModule::Instance() {
@@ -117,6 +125,8 @@ void CUploadModule::StartUp() {
   if (WriteImageLibraryFiles(configFolder_)) UseConfigFolder(configFolder_);
 #ifdef UPLOAD_HAVE_IMAGE_LIBRARY
   imageLibraryReady_ = imaging::InitializeImageLibrary(configFolder_);
+  MagickLib::SetWarningHandler(&IgnoreLibraryMessage);
+  MagickLib::SetErrorHandler(&IgnoreLibraryMessage);
 #endif
   normalFont_ = MakeFont("Verdana", -11, 400);
   boldFont_ = MakeFont("Verdana", -11, 700);

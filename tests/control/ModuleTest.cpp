@@ -49,6 +49,11 @@ TEST_F(ModuleTest, FirstStartWritesTheSixFilesAndLaterStartsLeaveThemAlone) {
   MagickLib::GetExceptionInfo(&exception);
   EXPECT_EQ(MagickLib::GetDelegateInfo("eps", "pdf", &exception), nullptr);
   MagickLib::DestroyExceptionInfo(&exception);
+  // Nor does the library print its warnings and errors: the system writes no log.
+  testing::internal::CaptureStderr();
+  MagickLib::MagickWarning(MagickLib::CoderWarning, "a warning", "nobody sees");
+  MagickLib::MagickError(MagickLib::CoderError, "an error", "nobody sees");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   // A user's edit survives, a deleted file alone comes back, and nothing else is left behind.
   ASSERT_TRUE(WriteFile(ConfigFolder() + "colors.mgk", "edited"));
   std::filesystem::remove(ConfigFolder() + "log.mgk");

@@ -328,6 +328,43 @@ TEST_F(HostTest, TheOldToolbarWarningIsAnsweredAndRecorded) {
       << run.err;
 }
 
+TEST_F(HostTest, AnUploadToTheReferenceServiceFiresRefresh) {
+  const std::string root = folder_ + "/uploads";
+  QProcess service;
+  service.start(QString::fromStdString(BinDir() + "/upload-service"),
+                {"--port", "0", "--root", QString::fromStdString(root)});
+  ASSERT_TRUE(service.waitForStarted(30000));
+  std::string banner;
+  while (banner.find('\n') == std::string::npos && service.waitForReadyRead(30000)) {
+    banner += service.readAllStandardOutput().toStdString();
+  }
+  const size_t at = banner.find("http://127.0.0.1:");
+  ASSERT_NE(at, std::string::npos) << banner;
+  const std::string server = banner.substr(at, banner.find('/', at + 17) + 1 - at);
+
+  const std::string file = folder_ + "/hello.txt";
+  ASSERT_TRUE(testsupport::WriteFile(file, "hello from the page\n"));
+  const HostRun run =
+      Run("host.on('Refresh', function (error, message) {"
+          "  host.print('Refresh=' + error + '|' + message); });"
+          "upload.Server = '" +
+          server +
+          "';"
+          "upload.Add('" +
+          file +
+          "');"
+          "upload.Upload();"
+          "host.print('PropRefresh=' + upload.PropRefresh);");
+  service.terminate();
+  service.waitForFinished(30000);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  auto values = Values(run.out);
+  EXPECT_EQ(values["Refresh"], "0|");
+  EXPECT_EQ(values["PropRefresh"], "error=0");
+  EXPECT_EQ(testsupport::ReadFile(root + "/722625241749AF8C77F3BBBB420AFA4D084505/hello.txt"),
+            "hello from the page\n");
+}
+
 TEST_F(HostTest, BadCommandLinesAreRefusedWithAClearError) {
   struct Case {
     QStringList args;
