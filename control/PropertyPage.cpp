@@ -1,6 +1,7 @@
 #include "control/PropertyPage.h"
 
 #include <QLabel>
+#include <algorithm>
 
 #include "control/AboutBox.h"
 #include "resources/StringTable.h"
@@ -21,8 +22,10 @@ CUploadPropPage::CUploadPropPage(QWidget* parent) : QWidget(parent) {
       this);
   text_->setWordWrap(true);
   text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  text_->setGeometry(CAboutDlg::DluX(7), CAboutDlg::DluY(25), CAboutDlg::DluX(229),
-                     CAboutDlg::DluY(16));
+  // The placeholder keeps its place; fonts wider than the dialog font get the lines they need.
+  const int width = CAboutDlg::DluX(229);
+  const int height = std::max(CAboutDlg::DluY(16), text_->heightForWidth(width));
+  text_->setGeometry(CAboutDlg::DluX(7), CAboutDlg::DluY(25), width, height);
 }
 
 QString CUploadPropPage::PageCaption() {

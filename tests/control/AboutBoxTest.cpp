@@ -35,6 +35,9 @@ TEST(AboutBox, BlocksUntilOkAndShowsItsTexts) {
     EXPECT_EQ(dialog.size(), QSize(CAboutDlg::DluX(260), CAboutDlg::DluY(55)));
     EXPECT_EQ(dialog.OkButton()->geometry(), QRect(CAboutDlg::DluX(221), CAboutDlg::DluY(7),
                                                    CAboutDlg::DluX(32), CAboutDlg::DluY(14)));
+    for (const QLabel* label : {dialog.VersionLabel(), dialog.NoticeLabel()}) {
+      EXPECT_LE(label->sizeHint().width(), label->width()) << label->text().toStdString();
+    }
     pressed = true;
     dialog.OkButton()->click();
   });
@@ -72,6 +75,10 @@ TEST(PropertyPage, CarriesOnlyItsPlaceholderText) {
   EXPECT_STREQ(control::CUploadPropPage::kHelpDescription, "Names to appear in the control");
   EXPECT_STREQ(control::CUploadPropPage::kHelpFile, "UPLOAD.HLP");
   EXPECT_EQ(page.findChildren<QWidget*>().size(), 1);
+  // The whole text is visible, whatever the font's width.
+  const QLabel& label = *page.TextLabel();
+  EXPECT_GE(label.height(), label.heightForWidth(label.width()));
+  EXPECT_LE(label.geometry().bottom(), page.height());
 }
 
 }  // namespace
