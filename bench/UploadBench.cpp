@@ -291,11 +291,13 @@ ChildOutcome CurlRun(const std::string& url, const std::string& path) {
 }
 
 // Removes what the service stored (its session folders), keeping its folder of incoming files.
+// Then writes back what is still dirty, so the next run does not pay for this one's disk writes.
 void ClearStored(const fs::path& root) {
   std::error_code ec;
   for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
     if (it->path().filename() != ".incoming") fs::remove_all(it->path(), ec);
   }
+  ::sync();
 }
 
 // The size of the one file stored under `name` anywhere below the root (-1 when none).
@@ -374,8 +376,11 @@ int main(int argc, char** argv) {
   std::error_code ec;
 
   ServiceProcess service;
-  if (!MakeRandomFile(large, kLargeSize, 0x9e3779b97f4a7c15ull) ||
-      !MakeRandomFile(half, kHalfSize, 0x2545f4914f6cdd1dull)) {
+  const bool made = MakeRandomFile(large, kLargeSize, 0x9e3779b97f4a7c15ull) &&
+                    MakeRandomFile(half, kHalfSize, 0x2545f4914f6cdd1dull);
+  // The test files' own write-back must not fall into the first timed run.
+  ::sync();
+  if (!made) {
     Fail("cannot write the test files in " + folder.string());
   } else if (!service.Start(ProgramFolder() + "/upload-service", root.string(),
                             (folder / "service.log").string())) {
@@ -387,8 +392,7 @@ int main(int argc, char** argv) {
     // Large file: ours and curl's, taking turns, so drift in the machine's load hits both.
     std::vector<double> ours, theirs, oursCpu, theirsCpu, peakLarge, peakHalf;
     for (int run = 0; run < runs; ++run) {
-      const ChildOutcome mine =
-          RunInChild([&] { return TransferRun(server, 0, {large}); });
+      const ChildOutcome mine = RunInChild([&] { return TransferRun(server, 0, {large}); });
       if (Stored("transfer", TransferDelivered(mine), mine, root, "upload-512.dat", kLargeSize)) {
         ours.push_back(MegabytesPerSecond(kLargeSize, mine.report.seconds));
         oursCpu.push_back(mine.cpuSeconds);

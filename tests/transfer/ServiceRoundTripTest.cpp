@@ -127,9 +127,8 @@ TEST_F(ServiceRoundTripTest, EveryFileArrivesByteForByteInBothVariants) {
     auto list = MakeList({folder + "/src/Fotos 2024", folder + "/src/einzeln mit Ä und ß.bin"}, 2);
     ASSERT_EQ(list->GetCount(), sources.size());
 
-    const int result =
-        c.controlType == 2 ? transfer->UploadPerFile(*list, errorText, errorCode)
-                           : transfer->Upload(*list, errorText, errorCode);
+    const int result = c.controlType == 2 ? transfer->UploadPerFile(*list, errorText, errorCode)
+                                          : transfer->Upload(*list, errorText, errorCode);
     EXPECT_EQ(result, 1) << errorText;
     EXPECT_EQ(errorCode, 0);
     EXPECT_EQ(owner.control.propRefresh, "error=0");
