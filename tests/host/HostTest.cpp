@@ -225,6 +225,18 @@ TEST_F(HostTest, ADamagedRegistryStoreIsSurvivedAndTheModuleRegistersAgain) {
   EXPECT_TRUE(Registry::KeyExists(RegistryRoot::ClassesRoot, "UPLOAD.UploadCtrl.1\\CLSID"));
 }
 
+TEST_F(HostTest, AStoreThatCannotBeWrittenIsReportedAndTheControlStillRuns) {
+  const std::string blocker = folder_ + "/blocker";
+  ASSERT_TRUE(testsupport::WriteFile(blocker, "x"));
+  configHome_ = blocker + "/config";
+  const HostRun run = Run("host.print('Version=' + upload.Version);");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(Values(run.out)["Version"], "1,1,2,5");
+  EXPECT_NE(run.err.find("registering the module failed (0x80040200)"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("using the module's own class id"), std::string::npos);
+}
+
 TEST_F(HostTest, RecreateWritesTheUserSettingsAndTheNewControlReadsThem) {
   HostRun run = Run(R"JS(
     upload.ShowPreview = 1;
