@@ -25,6 +25,10 @@ void SetUpSandbox() {
   setenv("XDG_DATA_HOME", (gSandbox + "/data").c_str(), 1);
   setenv("TMPDIR", (gSandbox + "/tmp").c_str(), 1);
   setenv("HOME", (gSandbox).c_str(), 1);
+#ifdef UPLOAD_DEFAULT_BIN_DIR
+  setenv("UPLOAD_BIN_DIR", UPLOAD_DEFAULT_BIN_DIR, 0);
+#endif
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
 }
 
 void TearDownSandbox() {
