@@ -6,11 +6,13 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/CancelRegistry.h"
 #include "platform/Paths.h"
 #include "platform/ProcessValues.h"
 #include "platform/Registry.h"
@@ -81,6 +83,34 @@ void UseConfigFolder(const std::string& folder) {
   ::setenv("MAGICK_CONFIGURE_PATH", path.c_str(), 1);
 }
 
+// The module lives in its host's process, and the host decides what its signals do. The image
+// library's start-up installs handlers of its own (a terminated host would print "Magick:
+// quitting..." and exit with the signal's number as an ordinary exit code, and a crash would be
+// reported by the library instead of the host's own tools), so the handlers in place before it
+// started are put back afterwards.
+class CSignalHandlersKept {
+ public:
+  CSignalHandlersKept() {
+    for (int signal = 1; signal < kSignals; ++signal) {
+      saved_[signal] = ::sigaction(signal, nullptr, &handlers_[signal]) == 0;
+    }
+  }
+  ~CSignalHandlersKept() {
+    for (int signal = 1; signal < kSignals; ++signal) {
+      if (saved_[signal] && signal != SIGKILL && signal != SIGSTOP) {
+        ::sigaction(signal, &handlers_[signal], nullptr);
+      }
+    }
+  }
+  CSignalHandlersKept(const CSignalHandlersKept&) = delete;
+  CSignalHandlersKept& operator=(const CSignalHandlersKept&) = delete;
+
+ private:
+  static constexpr int kSignals = 32;  // the classic signals; real-time ones are left alone
+  struct sigaction handlers_[kSignals] = {};
+  bool saved_[kSignals] = {};
+};
+
 #ifdef UPLOAD_HAVE_IMAGE_LIBRARY
 // The library's own warnings and errors reach us as results and exceptions where we call it;
 // its default handlers would also print them on standard error, and the system writes no log.
@@ -124,7 +154,10 @@ void CUploadModule::StartUp() {
   configFolder_ = platform::UserDataFolder() + "/QUENTO/Upload/";
   if (WriteImageLibraryFiles(configFolder_)) UseConfigFolder(configFolder_);
 #ifdef UPLOAD_HAVE_IMAGE_LIBRARY
-  imageLibraryReady_ = imaging::InitializeImageLibrary(configFolder_);
+  {
+    const CSignalHandlersKept keep;
+    imageLibraryReady_ = imaging::InitializeImageLibrary(configFolder_);
+  }
   MagickLib::SetWarningHandler(&IgnoreLibraryMessage);
   MagickLib::SetErrorHandler(&IgnoreLibraryMessage);
 #endif
@@ -147,7 +180,10 @@ void CUploadModule::ShutDown() {
   // A preview worker that did not end in time may still be inside the image library, which
   // then has to stay up rather than be pulled away under it.
   const bool workersEnded = imaging::ShutdownPreviews();
-  if (imageLibraryReady_ && workersEnded) imaging::ShutdownImageLibrary();
+  if (imageLibraryReady_ && workersEnded) {
+    const CSignalHandlersKept keep;
+    imaging::ShutdownImageLibrary();
+  }
   imageLibraryReady_ = false;
 #endif
   normalFont_ = boldFont_ = mediumFont_ = QFont();
@@ -157,6 +193,7 @@ void CUploadModule::ShutDown() {
     std::error_code ignored;
     std::filesystem::remove(preview, ignored);
   }
+  platform::ClearCancelRegistry();
 }
 
 const QBrush& CUploadModule::BackgroundBrush() {

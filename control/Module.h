@@ -20,7 +20,8 @@ class CUploadModule {
   // Starts the module object if it is not running; answers whether it runs.
   static bool Start();
   // Stops the preview workers, shuts the image library down, releases fonts and brushes, deletes
-  // the current preview file. Harmless when the module is not running.
+  // the current preview file and empties the cancellation registry. Harmless when the module is
+  // not running. The image library never changes the process's signal handlers.
   static void Shutdown();
   static bool IsRunning();
 

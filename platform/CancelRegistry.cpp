@@ -36,4 +36,9 @@ void RemoveCancelKey(const std::string& key) {
   Entries().erase(key);
 }
 
+void ClearCancelRegistry() {
+  std::lock_guard<std::mutex> guard(RegistryLock());
+  Entries().clear();
+}
+
 }  // namespace platform

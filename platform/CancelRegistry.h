@@ -10,5 +10,7 @@ void SetCancelFlag(const std::string& key, int value);
 // An absent key reads as "0"; answers the decimal value stored (non-zero means the window is gone).
 int IsCancelled(const std::string& key);
 void RemoveCancelKey(const std::string& key);
+// Removes every entry; the module does this when it shuts down.
+void ClearCancelRegistry();
 
 }  // namespace platform

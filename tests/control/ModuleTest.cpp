@@ -3,11 +3,14 @@
 
 #include <QFontMetrics>
 #include <QXmlStreamReader>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <vector>
 
 #include "control/Module.h"
+#include "platform/CancelRegistry.h"
 #include "platform/ProcessValues.h"
 #include "resources/ImageLibraryFiles.h"
 #include "tests/support/Sandbox.h"
@@ -152,6 +155,46 @@ TEST_F(ModuleTest, ShutdownStopsPreviewWorkersAndDeletesThePreviewFile) {
   EXPECT_FALSE(CUploadModule::IsRunning());
   CUploadModule::Shutdown();  // a second shutdown finds nothing to do
   EXPECT_EQ(stops, 1);
+}
+
+void HostsOwnHandler(int) {}
+
+// The host owns its signals: neither the image library's start nor its shutdown replaces the
+// handlers the host had, the default ones included (the library's own would print "Magick:
+// quitting..." and turn a termination into an ordinary exit).
+TEST_F(ModuleTest, TheImageLibraryLeavesTheHostsSignalHandlersAlone) {
+  struct Case {
+    int signal;
+    void (*handler)(int);
+  };
+  const Case cases[] = {
+      {SIGTERM, SIG_DFL}, {SIGINT, SIG_DFL}, {SIGQUIT, SIG_DFL}, {SIGHUP, &HostsOwnHandler}};
+  std::vector<struct sigaction> before(std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    struct sigaction setting {};
+    setting.sa_handler = cases[i].handler;
+    sigemptyset(&setting.sa_mask);
+    ASSERT_EQ(sigaction(cases[i].signal, &setting, &before[i]), 0);
+  }
+  auto expectKept = [&](const char* when) {
+    for (const Case& c : cases) {
+      struct sigaction now {};
+      ASSERT_EQ(sigaction(c.signal, nullptr, &now), 0);
+      EXPECT_EQ(now.sa_handler, c.handler) << "signal " << c.signal << " " << when;
+    }
+  };
+  ASSERT_TRUE(CUploadModule::Instance().ImageLibraryReady());
+  expectKept("after the start");
+  CUploadModule::Shutdown();
+  expectKept("after the shutdown");
+  for (size_t i = 0; i < std::size(cases); ++i) sigaction(cases[i].signal, &before[i], nullptr);
+}
+
+TEST_F(ModuleTest, ShutdownEmptiesTheCancellationRegistry) {
+  CUploadModule::Instance();
+  platform::SetCancelFlag("1a2b0", 1);
+  CUploadModule::Shutdown();
+  EXPECT_EQ(platform::IsCancelled("1a2b0"), 0);
 }
 
 TEST_F(ModuleTest, ProfileValuesLiveUnderTheModulesSettingsKey) {

@@ -20,6 +20,16 @@ TEST(CancelRegistry, AbsentKeyReadsZeroAndValuesRoundTrip) {
   EXPECT_EQ(IsCancelled(key), 0);
 }
 
+TEST(CancelRegistry, ClearingRemovesEveryEntry) {
+  const std::string first = FormatCancelKey(NewWindowHandle());
+  const std::string second = FormatCancelKey(NewWindowHandle());
+  SetCancelFlag(first, 1);
+  SetCancelFlag(second, 1);
+  ClearCancelRegistry();
+  EXPECT_EQ(IsCancelled(first), 0);
+  EXPECT_EQ(IsCancelled(second), 0);
+}
+
 TEST(CancelRegistry, KeyIsLowerCaseHexWithoutPrefix) {
   EXPECT_EQ(FormatCancelKey(0x1A2B0), "1a2b0");
   EXPECT_EQ(FormatCancelKey(0x10), "10");
