@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <new>
 #include <sstream>
 
 #include "platform/DialogService.h"
@@ -129,8 +130,16 @@ bool CDIB::Create(int32_t width, int32_t height, const std::vector<PaletteEntry>
     }
     Put32(header.data() + kColorsUsedField, static_cast<uint32_t>(palette->size()));
   }
+  // Both blocks are made before either is taken: a failed allocation must not leave the new
+  // header describing the old, smaller rows.
+  std::vector<uint8_t> bits;
+  try {
+    bits.assign(static_cast<size_t>(stride) * static_cast<size_t>(height), 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   header_ = std::move(header);
-  bits_.assign(static_cast<size_t>(stride) * static_cast<size_t>(height), 0);
+  bits_ = std::move(bits);
   return true;
 }
 
@@ -200,7 +209,12 @@ bool CDIB::Read(std::istream& file) {
   const uint64_t bitsSize = fileSize - pixelOffset;
   if (bitsSize < rowBytes) return false;
 
-  std::vector<uint8_t> bits(static_cast<size_t>(bitsSize));
+  std::vector<uint8_t> bits;
+  try {
+    bits.resize(static_cast<size_t>(bitsSize));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   file.seekg(start + std::streamoff(pixelOffset));
   if (!ReadExactly(file, bits.data(), bits.size())) return false;
 

@@ -40,7 +40,7 @@ class CDIB {
 
   // Replaces the picture by a zeroed 8-bit one with the grey ramp (or `palette` over its first
   // entries, setting colours-used). Answers false, changing nothing, for sizes outside
-  // 1..kMaxSide or a palette of more than 256 entries.
+  // 1..kMaxSide, a palette of more than 256 entries, or rows that memory cannot hold.
   bool Create(int32_t width, int32_t height, const std::vector<PaletteEntry>* palette = nullptr);
 
   // Reads a BMP file from the stream's current position. On any failure (not "BM", short data,

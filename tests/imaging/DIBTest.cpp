@@ -1,9 +1,11 @@
 #include <Magick++.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "imaging/DIB.h"
@@ -119,6 +121,32 @@ TEST_F(DIBTest, CreatePadsRowsAndAppliesPalette) {
   EXPECT_FALSE(dib.Create(0, 3));
   EXPECT_FALSE(dib.Create(-5, 3));
   EXPECT_EQ(dib.GetWidth(), 5);  // refused arguments change nothing
+}
+
+TEST_F(DIBTest, CreateWithoutMemoryKeepsTheOldPicture) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers reserve address space of their own";
+#endif
+  CDIB dib;
+  ASSERT_TRUE(dib.Create(7, 5));
+  const auto header = dib.HeaderBlock();
+  const auto bits = dib.Bits();
+
+  // Room for a little more than the process has now, far less than 32768 x 32768 bytes.
+  std::ifstream statm("/proc/self/statm");
+  unsigned long pages = 0;
+  ASSERT_TRUE(statm >> pages);
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
+  rlimit tight = old;
+  tight.rlim_cur = pages * static_cast<unsigned long>(sysconf(_SC_PAGESIZE)) + (256ul << 20);
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+  const bool created = dib.Create(CDIB::kMaxSide, CDIB::kMaxSide);
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &old), 0);
+
+  EXPECT_FALSE(created);
+  EXPECT_EQ(dib.HeaderBlock(), header);
+  EXPECT_EQ(dib.Bits(), bits);
 }
 
 TEST_F(DIBTest, WriteOf16x16Gives1334BytesWithRowsAt1078) {
