@@ -250,16 +250,20 @@ void CGraphicThread::MakePreview() {
     // Magick++ failures (warnings included) and anything else: the preview is withdrawn and the
     // pane repaints without a picture.
     if (!scratch.empty()) state_->DeleteFileIfExists(scratch);
-    if (!published && GetLiveApp()) {
-      {
-        auto guard = state_->Lock();
+    bool withdrawn = false;
+    if (!published) {
+      // Asked under the lock: a newer request stops this worker before its own worker starts,
+      // so a stopped worker seen here can never withdraw the newer worker's preview.
+      auto guard = state_->Lock();
+      if (GetLiveApp()) {
         const std::string current = state_->GetPreviewPath();
         if (!current.empty()) state_->DeleteFileIfExists(current);
         state_->SetPreviewPath("");
+        withdrawn = true;
       }
-      if (owner_) {
-        platform::PostToWindow(owner_, platform::kMsgPreviewReady, platform::kPreviewReadyParam, 0);
-      }
+    }
+    if (withdrawn && owner_) {
+      platform::PostToWindow(owner_, platform::kMsgPreviewReady, platform::kPreviewReadyParam, 0);
     }
     stopRequested_ = 1;
     PostQuit();

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <list>
 #include <mutex>
 #include <vector>
@@ -205,22 +206,62 @@ TEST_F(GraphicThreadTest, ThreeQuickRequestsKeepOnlyTheThird) {
   EXPECT_EQ(dib.GetHeight(), 56);
 }
 
-TEST_F(GraphicThreadTest, AFileTheLibraryCannotReadWithdrawsThePreview) {
+TEST_F(GraphicThreadTest, AFileWithoutAPreviewWithdrawsTheCurrentOne) {
+  struct Case {
+    const char* what;
+    std::function<std::string()> make;  // answers the path to preview
+  };
+  const Case cases[] = {
+      {"a text file the library cannot read",
+       [this] {
+         const std::string text = folder_ + "/notes.txt";
+         EXPECT_TRUE(testsupport::WriteFile(text, "just some words, not a picture\n"));
+         return text;
+       }},
+      {"a picture whose name has no extension, so no preview name",
+       [this] {
+         Magick::Image image(Magick::Geometry(30, 20), Magick::Color("green"));
+         image.write("PNG:" + folder_ + "/picture");
+         return folder_ + "/picture";
+       }},
+  };
+  for (const Case& c : cases) {
+    Preview(MakeImage("photo.jpg", 120, 80));
+    ASSERT_EQ(state_->GetPreviewPath(), PreviewName("photo")) << c.what;
+    const size_t before = recorder_.Messages().size();
+
+    Preview(c.make());
+
+    const auto messages = recorder_.Messages();
+    ASSERT_EQ(messages.size(), before + 1) << c.what;  // the repaint without a picture
+    EXPECT_EQ(messages.back().wParam, platform::kPreviewReadyParam) << c.what;
+    EXPECT_EQ(state_->GetPreviewPath(), "") << c.what;
+    EXPECT_TRUE(PreviewFiles().empty()) << c.what;
+    imaging::CDIB dib;
+    EXPECT_EQ(state_->LoadPreview(dib), 0) << c.what;
+    EXPECT_EQ(dib.GetWidth(), 16) << c.what;  // untouched
+  }
+}
+
+TEST_F(GraphicThreadTest, ASupersededFailureLeavesTheNewerPreviewAlone) {
   Preview(MakeImage("photo.jpg", 120, 80));
-  ASSERT_EQ(state_->GetPreviewPath(), PreviewName("photo"));
-
   const std::string text = folder_ + "/notes.txt";
-  ASSERT_TRUE(testsupport::WriteFile(text, "just some words, not a picture\n"));
-  Preview(text);
+  ASSERT_TRUE(testsupport::WriteFile(text, "not a picture\n"));
+  const std::string next = MakeImage("next.png", 80, 120);
+  {
+    auto guard = state_->Lock();
+    ASSERT_TRUE(state_->StartPreview(owner_, text));
+    ASSERT_TRUE(state_->StartPreview(owner_, next));
+  }
+  ASSERT_TRUE(state_->WaitUntilIdle(kHang));
 
-  const auto messages = recorder_.Messages();
-  ASSERT_EQ(messages.size(), 2u);  // the repaint without a picture is announced too
-  EXPECT_EQ(messages.back().wParam, platform::kPreviewReadyParam);
-  EXPECT_EQ(state_->GetPreviewPath(), "");
-  EXPECT_TRUE(PreviewFiles().empty());
+  // Only the newer request speaks: the failed one was stopped and withdraws nothing.
+  EXPECT_EQ(recorder_.Messages().size(), 2u);
+  EXPECT_EQ(state_->GetPreviewPath(), PreviewName("next"));
+  EXPECT_EQ(PreviewFiles(), std::vector<std::string>{"next.preview.bmp"});
   imaging::CDIB dib;
-  EXPECT_EQ(state_->LoadPreview(dib), 0);
-  EXPECT_EQ(dib.GetWidth(), 16);  // untouched
+  ASSERT_EQ(state_->LoadPreview(dib), 1);
+  EXPECT_EQ(dib.GetWidth(), 37);
 }
 
 TEST_F(GraphicThreadTest, AnimationShowsItsFirstFramePagesAreFlattened) {
