@@ -255,6 +255,41 @@ TEST_F(ConvertAllTest, SingleImageFailureStopsThePass) {
   EXPECT_FALSE(Entry("a.jpg").IsConverted());
 }
 
+TEST_F(ConvertAllTest, StandardAndDropZoneGoOnAfterAFailedConversion) {
+  struct Case {
+    int16_t controlType;
+    int cancelled;  // what the pass reports: the standard control counts a failure as no copy
+  };
+  const Case cases[] = {{0, -1}, {2, 0}};
+  for (const Case& c : cases) {
+    FakeHost host;
+    host.controlType = c.controlType;
+    host.currentConversionSize = host.conversionSize = "100x100";
+    uploadlist::UploadList list;
+    list.SetDirectoryMode(3);
+    list.SetControlType(c.controlType);
+    const std::string broken = MakeImage("a.jpg", 320, 240);
+    list.Add(0, broken, true);
+    list.Add(0, MakeImage("b.jpg", 320, 240), true);
+    // The photo is damaged after it passed the image test, while the pass pumps before its
+    // conversion: the library then fails on it.
+    host.onPump = [&broken](int pump) {
+      if (pump == 1) testsupport::WriteFile(broken, "no longer a picture");
+    };
+    int cancelled = -1;
+    EXPECT_EQ(imaging::ConvertAll(host, list, currentName_, cancelled), 1) << c.controlType;
+    EXPECT_EQ(cancelled, c.cancelled) << c.controlType;
+    EXPECT_EQ(currentName_, "b.jpg") << c.controlType;
+    const uploadlist::UploadEntry& failed = *list.Find("a.jpg");
+    EXPECT_FALSE(failed.IsConverted()) << c.controlType;  // uploads its own bytes
+    EXPECT_FALSE(std::filesystem::exists(failed.GetConvertedPath())) << c.controlType;
+    ASSERT_TRUE(list.Find("b.jpg")->IsConverted()) << c.controlType;
+    EXPECT_EQ(Dimensions(list.Find("b.jpg")->GetConvertedPath()), "100x75") << c.controlType;
+    EXPECT_EQ(list.GetCount(), 2u) << c.controlType;
+    EXPECT_TRUE(dialogs_.Boxes().empty()) << c.controlType;
+  }
+}
+
 TEST_F(ConvertAllTest, DropZoneAnnouncesAndRemovesWhatIsNotAnImage) {
   const std::string text = MakeText("b.txt");
   list_.SetControlType(2);
