@@ -523,6 +523,13 @@ int ImageAdapter::Convert(const std::string& sizeText, int sizeType, std::string
     } else {
       result = ConvertToBox(sizeText, sizeType, targetPath, toJpeg, testWhileReading);
     }
+    // A pass that wrote a copy under a new name (a second conversion numbers its copy past the
+    // first) supersedes the copy this adapter wrote before: it would otherwise stay in the
+    // temporary folder, owned by nobody.
+    if (!previousOutput.empty() && outputPath_ != previousOutput) {
+      std::error_code ignored;
+      std::filesystem::remove(previousOutput, ignored);
+    }
     if (result == 0) OnConversionFailed();
     return result;
   } catch (const Magick::Exception&) {

@@ -57,6 +57,7 @@ class ImageAdapter {
   // Answers 1 on success (which may mean nothing was written), 0 on failure. sizeText is a box
   // such as "800x600"; sizeType 2 also enlarges; toJpeg turns the copy into a JPEG;
   // scaleDynamic 1 with controlType 1 selects the byte-limit mode with byteLimit in bytes.
+  // A copy written under a new name replaces (and deletes) the one the adapter wrote before.
   virtual int Convert(const std::string& sizeText, int sizeType, std::string& outputPath,
                       int fileSize, int toJpeg, int scaleDynamic, int byteLimit);
   virtual std::string GetOutputPath() const;

@@ -171,6 +171,33 @@ TEST_F(ListTest, ConvertedCopyTakesTheFirstFreeName) {
   EXPECT_FALSE(std::filesystem::exists(work + "freename.converted_2.jpg"));
 }
 
+// A second conversion pass numbers its copy past the first one; the first copy is then nobody's
+// and must not stay behind in the temporary folder.
+TEST_F(ListTest, SecondConversionReplacesTheFirstCopy) {
+  const std::string work = uploadlist::WorkFolder();
+  MakeImage(folder + "/twice.png", 300, 200);
+  {
+    UploadEntry entry(folder + "/twice.png", folder + "/twice.png", 3, true, 0);
+    ASSERT_EQ(entry.CreateConvertedCopy("100x100", 1, 1, 20480), 1);
+    const std::string first = entry.GetConvertedPath();
+    ASSERT_EQ(first, work + "twice.converted.jpg");
+    ASSERT_EQ(entry.CreateConvertedCopy("200x200", 1, 1, 20480), 1);
+    EXPECT_EQ(entry.GetConvertedPath(), work + "twice.converted_1.jpg");
+    EXPECT_FALSE(std::filesystem::exists(first));
+    EXPECT_TRUE(entry.IsConverted());
+    EXPECT_EQ(entry.GetConvertedSize(), uploadlist::FileSize(entry.GetConvertedPath()));
+    EXPECT_EQ(entry.GetImageFormat(), "jpeg");
+    // A third pass: still exactly one copy.
+    ASSERT_EQ(entry.CreateConvertedCopy("800x600", 1, 1, 20480), 1);
+    EXPECT_TRUE(std::filesystem::exists(entry.GetConvertedPath()));
+    EXPECT_FALSE(std::filesystem::exists(work + "twice.converted_1.jpg"));
+  }
+  // Nothing of the entry's is left in the work folder.
+  for (const auto& item : std::filesystem::directory_iterator(work)) {
+    EXPECT_EQ(item.path().filename().string().rfind("twice.", 0), std::string::npos) << item.path();
+  }
+}
+
 TEST_F(ListTest, ConvertedCopyNeverWritesThroughALink) {
   const std::string work = uploadlist::WorkFolder();
   MakeImage(folder + "/linked.png", 300, 200);
