@@ -107,6 +107,8 @@ int main(int argc, char** argv) {
     imaging::ImageAdapter adapter;
     return ConvertBox(adapter, argv[2], argv[3]) == 1 ? 0 : 1;
   }
+  // The folder walk alone, for profiling it without the photo work.
+  if (argc == 2 && std::string(argv[1]) == "--folder") return bench::RunUploadListBench();
 
   const char* temp = std::getenv("TMPDIR");
   std::string folderPattern = std::string(temp && *temp ? temp : "/tmp") + "/bench-imaging-XXXXXX";
