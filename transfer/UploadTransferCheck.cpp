@@ -12,6 +12,30 @@
 #include "uploadlist/UploadList.h"
 
 namespace transfer {
+namespace {
+
+// The list's own name for a file the server names in its verdict. The check lines carry names
+// with '"', CR and LF percent-encoded, and a server answers with the name as it read it; such a
+// name is matched against the encoded form of the names on the list, so the verdict lands on
+// the file it is meant for. A name that stands on the list as it is wins over an encoded match.
+std::string NameOnList(uploadlist::UploadList& list, const std::string& replied) {
+  std::string match = replied;
+  std::string key;
+  uploadlist::UploadEntry* entry = nullptr;
+  list.ResetIteration();
+  while (list.GetNext(key, entry)) {
+    const bool converted = entry->IsConverted();
+    for (const std::string* name :
+         {converted ? &entry->GetUploadFileName() : &entry->GetFileName(),
+          converted ? &entry->GetConvertedRelativeName() : &entry->GetRelativeName()}) {
+      if (*name == replied) return replied;
+      if (match == replied && *name != replied && EscapeFileName(*name) == replied) match = *name;
+    }
+  }
+  return match;
+}
+
+}  // namespace
 
 bool UploadTransfer::BuildCheckLines(uploadlist::UploadList& list, std::string& lines,
                                      uint64_t& length) const {
@@ -79,7 +103,7 @@ bool UploadTransfer::HandleCheckReply(long status, const std::string& reply,
         errorText = verdict.text;
         break;
       case CheckLineKind::kFileResult:
-        list.SetCheckResultByName(verdict.name, verdict.code, verdict.text);
+        list.SetCheckResultByName(NameOnList(list, verdict.name), verdict.code, verdict.text);
         list.SetLastFileCheckResult(verdict.code, verdict.text);
         if (verdict.code != 0) {
           records += std::to_string(verdict.code) + ":" + verdict.name + ":" + verdict.text + "||";

@@ -13,6 +13,7 @@
 #include "service/UploadService.h"
 #include "service/UploadStore.h"
 #include "tests/support/Sandbox.h"
+#include "tests/transfer/NetworkFixtures.h"
 #include "tests/transfer/TransferFixture.h"
 
 namespace transfertest {
@@ -75,15 +76,15 @@ std::vector<SourceFile> MakeSources() {
 
 class ServiceRoundTripTest : public TransferTest {
  protected:
-  void StartService(const std::string& root) {
-    service::ServiceOptions serviceOptions;
+  void StartService(const std::string& root, service::ServiceOptions serviceOptions = {}) {
     serviceOptions.port = 0;
     serviceOptions.root = root;
     serviceOptions.keepAliveSeconds = 1;
     service_ = std::make_unique<service::UploadService>(serviceOptions, nullptr);
     std::string error;
     ASSERT_TRUE(service_->Start(error)) << error;
-    owner.control.server = "http://127.0.0.1:" + std::to_string(service_->Port()) + "/";
+    owner.control.server = std::string(service_->IsSecure() ? "https" : "http") +
+                           "://127.0.0.1:" + std::to_string(service_->Port()) + "/";
   }
   void StopService() {
     // The transfer object holds its kept-alive connection, which the service's stop waits for.
@@ -152,6 +153,65 @@ TEST_F(ServiceRoundTripTest, EveryFileArrivesByteForByteInBothVariants) {
     EXPECT_EQ(FilesBelow(session), expected);
     StopService();
   }
+}
+
+// Over HTTPS the service's certificate is verified: one the client does not trust stops the run
+// before anything is sent; once trusted, the files arrive whole.
+TEST_F(ServiceRoundTripTest, HttpsUploadToTheServiceIsVerifiedAndArrivesWhole) {
+  const TestCertificate certificate = MakeTestCertificate(folder);
+  ASSERT_TRUE(certificate.ok) << "openssl could not make a certificate";
+  const std::string root = testsupport::MakeTempFolder("tlsroot");
+  service::ServiceOptions serviceOptions;
+  serviceOptions.tlsCert = certificate.certFile;
+  serviceOptions.tlsKey = certificate.keyFile;
+  StartService(root, serviceOptions);
+  ASSERT_EQ(owner.control.server.rfind("https://", 0), 0u);
+  owner.control.sid = "tls";
+  const std::string bytes = RandomBytes(200 * 1024 + 3, 0x71);
+  MakeFile(folder + "/sicher.bin", bytes);
+  auto list = MakeList({folder + "/sicher.bin"});
+  const fs::path stored = fs::path(root) / service::SessionFolderName("tls") / "sicher.bin";
+
+  EXPECT_EQ(Run(*list), 0);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Boxes()[0].text.find("Zertifikat"), std::string::npos);
+  EXPECT_FALSE(fs::exists(stored));
+
+  options.caFile = certificate.certFile;
+  dialogs.ClearBoxes();
+  errorText.clear();
+  transfer.reset();
+  EXPECT_EQ(Run(*list), 1) << errorText;
+  EXPECT_EQ(errorCode, 0);
+  EXPECT_EQ(owner.control.propRefresh, "error=0");
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_TRUE(testsupport::ReadFile(stored.string()) == bytes);
+}
+
+// The service answers the check with a name as it was sent, '"' encoded; the verdict still
+// reaches the file, so refusing another file does not take this one off the list.
+TEST_F(ServiceRoundTripTest, FileWithQuotesInItsNameSurvivesAnotherFilesRefusal) {
+  const std::string root = testsupport::MakeTempFolder("quoteroot");
+  service::ServiceOptions serviceOptions;
+  serviceOptions.deniedExtensions = {"exe"};
+  StartService(root, serviceOptions);
+  owner.control.sid = "zitat";
+  const std::string quoted = "Zitat \"eins\".bin";
+  MakeFile(folder + "/" + quoted, "angenommen");
+  MakeFile(folder + "/weg.exe", "abgelehnt");
+  auto list = MakeList({folder + "/" + quoted, folder + "/weg.exe"});
+  ASSERT_EQ(list->GetCount(), 2u);
+
+  EXPECT_EQ(Run(*list), 1) << errorText;
+  EXPECT_EQ(errorCode, 0);
+  ASSERT_EQ(list->GetCount(), 1u);
+  const auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("weg.exe: "), std::string::npos);
+  EXPECT_EQ(boxes[0].text.find("Zitat"), std::string::npos);
+  const fs::path session = fs::path(root) / service::SessionFolderName("zitat");
+  EXPECT_EQ(FilesBelow(session), std::vector<std::string>{"Zitat %22eins%22.bin"});
+  EXPECT_EQ(testsupport::ReadFile((session / "Zitat %22eins%22.bin").string()), "angenommen");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,42 @@ TEST_F(TransferTest, VerdictsLandOnTheListAndItsEntries) {
   const auto boxes = Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, kRefused + "photo.jpg: kaputt\r\n");
+}
+
+// The check lines carry '"', CR and LF percent-encoded, and the server answers with the name as
+// it read it: its verdict must still land on the file it names, or an accepted file leaves the
+// list together with a refused one.
+TEST_F(TransferTest, VerdictsOnEncodedNamesReachTheirFiles) {
+  const std::string quoted = "a\"b.jpg";
+  const std::string broken = "zeilen\r\nbruch.jpg";
+  CaptureServer server([](const CapturedRequest& request) -> ServerReply {
+    if (request.requestLine.find("URI_Check") == std::string::npos) return {};
+    return {200,
+            "CHECK_FILE_RESULT a%22b.jpg;0;ok\r\nCHECK_FILE_RESULT zeilen%0D%0Abruch.jpg;0;ok\r\n"
+            "CHECK_FILE_RESULT c.jpg;5;nein\r\nCHECK_RESULT 1;teils\r\n"};
+  });
+  owner.control.server = server.Url();
+  owner.control.sid = "Q";
+  MakeFile(folder + "/" + quoted, "q");
+  MakeFile(folder + "/" + broken, "z");
+  MakeFile(folder + "/c.jpg", "c");
+  auto list = MakeList({folder + "/" + quoted, folder + "/" + broken, folder + "/c.jpg"});
+  ASSERT_EQ(list->GetCount(), 3u);
+
+  EXPECT_EQ(Run(*list), 1);
+  EXPECT_EQ(errorCode, 0);
+  std::vector<std::string> left = Names(*list);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{quoted, broken}));
+  const auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, kRefused + "c.jpg: nein\r\n");
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_NE(requests[0].body.find("CHECK_FILE a%22b.jpg;1;0\r\n"), std::string::npos);
+  EXPECT_NE(requests[1].body.find("filename=\"a%22b.jpg\""), std::string::npos);
+  EXPECT_NE(requests[1].body.find("filename=\"zeilen%0D%0Abruch.jpg\""), std::string::npos);
+  EXPECT_EQ(requests[1].body.find("c.jpg"), std::string::npos);
 }
 
 TEST_F(TransferTest, EightRefusalsShowSevenNamesAndAnEllipsis) {
