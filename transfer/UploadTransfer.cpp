@@ -261,10 +261,18 @@ UploadTransfer::Sent UploadTransfer::SendRequest(
   UploadBody body(BuildSessionParts(), std::move(files), BuildClosing(), this);
   const std::shared_ptr<HttpConnection> connection = connection_;
   const std::shared_ptr<bool> alive = alive_;
-  const HttpOutcome outcome =
+  HttpOutcome outcome =
       connection->Post(ObjectUrl(owner_.Control().URIUpload()), HeaderLines(),
                        body.AnnouncedLength(), body, /*followRedirects=*/variant_ == 2, nullptr);
   if (!*alive) return Sent::kDestroyed;
+  if (outcome.kind == HttpOutcome::Kind::kReplied && !body.Finished()) {
+    // A server may answer (a refusal, mostly) before the body has arrived; the files not sent
+    // were not delivered, whatever the status says.
+    outcome = HttpOutcome{};
+    outcome.kind = HttpOutcome::Kind::kFailed;
+    outcome.message = "Der Server hat die Übertragung vor ihrem Ende beantwortet und beendet.";
+    outcome.platformError = 12030;
+  }
 
   // The entry whose part was being written when the request ended early.
   const long current = body.CurrentFile();

@@ -146,10 +146,16 @@ void CaptureServer::Serve(int fd, int connection) {
             std::strtoull(request.headers["content-length"].c_str(), nullptr, 10);
       }
       const uint64_t closeAfter = closeAfter_.load();
+      const uint64_t answerAfter = answerAfter_.load();
       bool dropped = false;
+      bool answerEarly = false;
       while (buffer.size() < request.contentLength) {
         if (closeAfter > 0 && buffer.size() >= closeAfter) {
           dropped = true;
+          break;
+        }
+        if (answerAfter > 0 && buffer.size() >= answerAfter) {
+          answerEarly = true;
           break;
         }
         const uint64_t pauseAfter = pauseAfter_.load();
@@ -169,20 +175,27 @@ void CaptureServer::Serve(int fd, int connection) {
         std::lock_guard<std::mutex> guard(lock_);
         requests_.push_back(request);
       }
-      if (!request.complete || dropped) break;
+      if ((!request.complete && !answerEarly) || dropped) break;
 
       const ServerReply reply = responder_ ? responder_(request) : ServerReply{};
+      const bool close = reply.close || answerEarly;
       std::string answer =
           "HTTP/1.1 " + std::to_string(reply.status) + " Status\r\n" +
           "Content-Type: text/plain\r\nContent-Length: " + std::to_string(reply.body.size()) +
-          "\r\n" + (reply.close ? "Connection: close\r\n" : "") + "\r\n" + reply.body;
+          "\r\n" + (close ? "Connection: close\r\n" : "") + "\r\n" + reply.body;
       size_t sent = 0;
       while (sent < answer.size()) {
         const ssize_t n = ::send(fd, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
         if (n <= 0) goto done;
         sent += static_cast<size_t>(n);
       }
-      if (reply.close) break;
+      if (answerEarly) {
+        // Drop what the client still sends, so the answer is read rather than reset away.
+        ::shutdown(fd, SHUT_WR);
+        buffer.clear();
+        while (ReadMore(fd, buffer)) buffer.clear();
+      }
+      if (close) break;
     }
   }
 done:

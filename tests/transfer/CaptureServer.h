@@ -50,6 +50,10 @@ class CaptureServer {
   int Connections() const { return connections_.load(); }
   // Drops the connection without an answer once this many body bytes of a request have come.
   void CloseAfterBodyBytes(uint64_t bytes) { closeAfter_ = bytes; }
+  // Answers (and then closes) once this many body bytes of a request have come, without waiting
+  // for the rest, as a server refusing an oversized body does; what still comes is read and
+  // dropped until the client stops sending.
+  void AnswerAfterBodyBytes(uint64_t bytes) { answerAfter_ = bytes; }
   // Stops reading a body once this many bytes of it have come, until Resume (or ten seconds),
   // as a slow line would; Paused tells when it has stopped.
   void PauseAfterBodyBytes(uint64_t bytes) { pauseAfter_ = bytes; }
@@ -67,6 +71,7 @@ class CaptureServer {
   std::atomic<bool> stopping_{false};
   std::atomic<int> connections_{0};
   std::atomic<uint64_t> closeAfter_{0};
+  std::atomic<uint64_t> answerAfter_{0};
   std::atomic<uint64_t> pauseAfter_{0};
   std::atomic<bool> paused_{false};
   bool resumed_ = false;

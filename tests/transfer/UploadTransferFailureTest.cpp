@@ -143,6 +143,40 @@ TEST_F(TransferTest, ServerClosingMidBodyFailsTheFileBeingSent) {
   }
 }
 
+// A server that answers before the body has arrived (as one refusing an oversized request does)
+// has not received the files: the run fails on the file being sent instead of reporting it
+// delivered.
+TEST_F(TransferTest, AnswerBeforeTheBodyEndsIsNoDelivery) {
+  for (int16_t controlType : {0, 2}) {
+    SCOPED_TRACE(controlType);
+    CaptureServer server([](const CapturedRequest& request) -> ServerReply {
+      if (request.requestLine.find("URI_Check") != std::string::npos)
+        return {200, "CHECK_RESULT 0;ok\r\n"};
+      return {413, "zu gross\r\n"};
+    });
+    server.AnswerAfterBodyBytes(uint64_t{64} * 1024);
+    owner.Reset();
+    owner.control.server = server.Url();
+    owner.control.controlType = controlType;
+    owner.control.useCheck = 0;
+    dialogs.ClearBoxes();
+    const std::string dir = testsupport::MakeTempFolder("early");
+    MakeFile(dir + "/big.bin", Pattern(size_t{16} * 1024 * 1024));
+    auto list = MakeList({dir + "/big.bin"});
+    errorText.clear();
+    errorCode = 0;
+    transfer.reset();
+
+    EXPECT_EQ(Run(*list), 0);
+    EXPECT_EQ(errorCode, 1);
+    EXPECT_EQ(errorText, dir + "/big.bin");
+    EXPECT_EQ(CompleteUploads(server), 0u);
+    EXPECT_TRUE(owner.control.refreshEvents.empty());
+    EXPECT_EQ(owner.control.propRefresh, "");
+    EXPECT_TRUE(Boxes().empty());
+  }
+}
+
 TEST_F(TransferTest, ServerErrorStatusStillCountsAsDelivered) {
   for (int16_t controlType : {0, 2}) {
     SCOPED_TRACE(controlType);
