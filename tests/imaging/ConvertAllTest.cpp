@@ -346,8 +346,9 @@ TEST_F(ConvertAllTest, SecondPassWritesFreshCopiesUnderFreeNames) {
   const std::string second = Entry("a.jpg").GetConvertedPath();
   EXPECT_EQ(second, platform::TempFolder() + "a.converted_1.jpg");
   EXPECT_EQ(Dimensions(second), "100x75");
-  // The older copy is still there and untouched; the entry now tracks only the new one.
-  EXPECT_EQ(Dimensions(first), "640x480");
+  // The entry tracks only the new copy; the one it replaces is deleted rather than left behind
+  // in the work folder with no owner.
+  EXPECT_FALSE(std::filesystem::exists(first));
   EXPECT_EQ(Entry("a.jpg").GetConvertedSize(), uploadlist::FileSize(second));
 }
 
