@@ -89,8 +89,17 @@ TEST_F(TransferTest, CancelDuringTheSecondOfThreeFiles) {
       EXPECT_EQ(boxes[0].caption, c.caption);
       EXPECT_EQ(boxes[0].style, 0x24u);
       EXPECT_EQ(boxes[0].owner, owner.control.Window());
-      // Per-file requests still tell the page the check's verdict after a confirmed cancel.
-      EXPECT_EQ(owner.control.refreshEvents.size(), c.controlType == 2 ? 1u : 0u);
+      // Per-file requests still tell the page the check's verdict (here: none, 0) after a
+      // confirmed cancel; the one request for all files tells it nothing.
+      if (c.controlType == 2) {
+        ASSERT_EQ(owner.control.refreshEvents.size(), 1u);
+        EXPECT_EQ(owner.control.refreshEvents[0], std::make_pair(int16_t{0}, std::string()));
+        EXPECT_EQ(owner.control.propRefresh, "error=0");
+        EXPECT_EQ(owner.control.propRefreshErrorMsg, "errorMsg=");
+      } else {
+        EXPECT_TRUE(owner.control.refreshEvents.empty());
+        EXPECT_EQ(owner.control.propRefresh, "");
+      }
     }
     transfer.reset();
   }
@@ -116,11 +125,14 @@ TEST_F(TransferTest, AnsweringNoKeepsTheUploadRunning) {
 }
 
 TEST_F(TransferTest, ServerClosingMidBodyFailsTheFileBeingSent) {
-  for (int useCheck : {0, 1}) {
-    SCOPED_TRACE(useCheck);
+  const std::pair<int16_t, int> cases[] = {{0, 0}, {0, 1}, {2, 0}, {2, 1}};
+  for (const auto& [controlType, useCheck] : cases) {
+    SCOPED_TRACE(std::to_string(controlType) + "/" + std::to_string(useCheck));
     CaptureServer server(AcceptAll);
     server.CloseAfterBodyBytes(uint64_t{64} * 1024);
+    owner.Reset();
     owner.control.server = server.Url();
+    owner.control.controlType = controlType;
     owner.control.useCheck = useCheck;
     const std::string dir = testsupport::MakeTempFolder("midbody");
     MakeFile(dir + "/big.bin", Pattern(size_t{16} * 1024 * 1024));
@@ -140,6 +152,8 @@ TEST_F(TransferTest, ServerClosingMidBodyFailsTheFileBeingSent) {
     }
     EXPECT_EQ(checks, useCheck ? 2u : 0u);
     EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(owner.control.refreshEvents.empty());
+    EXPECT_EQ(owner.control.propRefresh, "");
   }
 }
 
@@ -198,6 +212,8 @@ TEST_F(TransferTest, ServerErrorStatusStillCountsAsDelivered) {
     EXPECT_EQ(errorCode, 0);
     ASSERT_EQ(owner.control.refreshEvents.size(), 1u);
     EXPECT_EQ(owner.control.refreshEvents[0], std::make_pair(int16_t{0}, std::string()));
+    EXPECT_EQ(owner.control.propRefresh, "error=0");
+    EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(CompleteUploads(server), controlType == 2 ? 2u : 1u);
   }
 }
@@ -220,14 +236,22 @@ TEST_F(TransferTest, PlatformFailuresBecomeErrorTexts) {
     std::string errorText;
     std::string box;  // the text of the one box shown, if any
     std::string boxCaption;
+    unsigned boxStyle;
+    bool boxOwnedByControl;
   } const cases[] = {
       // A host name that does not resolve: no box in either variant (error 12007).
-      {"unresolved, one request", "http://upload.invalid:8080/", 0, 0, unresolved, "", ""},
-      {"unresolved, request per file", "http://upload.invalid:8080/", 2, 0, unresolved, "", ""},
-      // The check shows the platform's message itself.
-      {"unresolved, check", "http://upload.invalid:8080/", 0, 1, "", unresolved, "Upload"},
-      {"refused, one request", closedServer, 0, 0, refused, "", ""},
-      {"refused, request per file", closedServer, 2, 0, refused, refused, "Fehler!"},
+      {"unresolved, one request", "http://upload.invalid:8080/", 0, 0, unresolved, "", "", 0,
+       false},
+      {"unresolved, request per file", "http://upload.invalid:8080/", 2, 0, unresolved, "", "", 0,
+       false},
+      // The check shows the platform's message itself, in the standard error box.
+      {"unresolved, check", "http://upload.invalid:8080/", 0, 1, "", unresolved, "Upload", 0x30,
+       false},
+      {"unresolved, check, request per file", "http://upload.invalid:8080/", 2, 1, "", unresolved,
+       "Upload", 0x30, false},
+      {"refused, one request", closedServer, 0, 0, refused, "", "", 0, false},
+      {"refused, request per file", closedServer, 2, 0, refused, refused, "Fehler!", 0x10040,
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -254,6 +278,8 @@ TEST_F(TransferTest, PlatformFailuresBecomeErrorTexts) {
       ASSERT_EQ(boxes.size(), 1u);
       EXPECT_EQ(boxes[0].text, c.box);
       EXPECT_EQ(boxes[0].caption, c.boxCaption);
+      EXPECT_EQ(boxes[0].style, c.boxStyle);
+      EXPECT_EQ(boxes[0].owner, c.boxOwnedByControl ? owner.control.Window() : 0);
     }
   }
   EXPECT_GT(resolver.Queries(), 0);  // names were asked of the loopback resolver only
