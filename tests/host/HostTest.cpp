@@ -41,7 +41,8 @@ class HostTest : public ::testing::Test {
   }
 
   // Runs the host with `script` (none when empty) and the extra arguments.
-  HostRun Run(const std::string& script, const QStringList& arguments = {}) {
+  HostRun Run(const std::string& script, const QStringList& arguments = {},
+              const std::map<std::string, std::string>& extraEnvironment = {}) {
     QStringList args = arguments;
     if (!script.empty()) {
       const std::string file = folder_ + "/page-" + std::to_string(++runs_) + ".js";
@@ -52,6 +53,9 @@ class HostTest : public ::testing::Test {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("XDG_CONFIG_HOME", QString::fromStdString(configHome_));
     environment.insert("QT_QPA_PLATFORM", "offscreen");
+    for (const auto& [name, value] : extraEnvironment) {
+      environment.insert(QString::fromStdString(name), QString::fromStdString(value));
+    }
     process.setProcessEnvironment(environment);
     process.start(QString::fromStdString(BinDir() + "/upload-host"), args);
     HostRun run;
@@ -153,6 +157,120 @@ TEST_F(HostTest, AFreshControlReadsItsInitialValues) {
   // ControlType 0 asks the transfer area for its current choice; it is a text either way.
   EXPECT_TRUE(values.count("ConversionSize"));
   EXPECT_NE(values.at("ConversionSize"), "undefined");
+}
+
+// The property rules as a page sees them: each case is one script statement and the value
+// it prints.
+TEST_F(HostTest, PropertyRulesHoldAsThePageSeesThem) {
+  struct Case {
+    const char* name;
+    const char* script;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"RefreshFirst", "upload.PropRefresh = 'error=5'; upload.PropRefresh", "error=5"},
+      {"RefreshSecond", "upload.PropRefresh", ""},
+      {"ErrorMsgTwice",
+       "upload.PropRefreshErrorMsg = 'errorMsg=x'; upload.PropRefreshErrorMsg + '|' + "
+       "upload.PropRefreshErrorMsg",
+       "errorMsg=x|"},
+      {"FontSizeHigh", "upload.DisplayFontSize = 70000; upload.DisplayFontSize", "4464"},
+      {"FontSizeLow", "upload.DisplayFontSize = -40000; upload.DisplayFontSize", "25536"},
+      {"Bps", "upload.BPS = 100000; upload.BPS", "100000"},
+      {"SizeTypeByScript", "upload.ConversionSizeType = 3; upload.ConversionSizeType", "3"},
+      {"BitmapPathStandard", "upload.BitmapPath = '//skins/a'; upload.BitmapPath", "//skins/a"},
+      {"BitmapPathSingle",
+       "upload.ControlType = 1; upload.BitmapPath = '//skins/b'; upload.BitmapPath", "//skins/a"},
+      {"PortMismatch",
+       "try { upload.Port = 'abc'; 'accepted' } catch (e) { e.message + ' ' + upload.Port }",
+       "upload.Port: the write was refused (0x80020005) 0"},
+      {"PortOverflow",
+       "try { upload.Port = 40000; 'accepted' } catch (e) { e.message + ' ' + upload.Port }",
+       "upload.Port: the write was refused (0x8002000A) 0"},
+      {"BoolFromText", "upload.UseCheck = 'false'; upload.UseCheck", "false"},
+      {"TextFromNumber", "upload.SID = 42; upload.SID", "42"},
+  };
+  std::string page;
+  for (const Case& c : cases) {
+    std::string quoted;
+    for (const char* at = c.script; *at; ++at) {
+      if (*at == '"' || *at == '\\') quoted += '\\';
+      quoted += *at;
+    }
+    page += "host.print('" + std::string(c.name) + "=' + eval(\"" + quoted + "\"));\n";
+  }
+  const HostRun run = Run(page);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto values = Values(run.out);
+  for (const Case& c : cases) {
+    ASSERT_TRUE(values.count(c.name)) << c.name << " was not printed\n" << run.out << run.err;
+    EXPECT_EQ(values.at(c.name), c.expected) << c.name;
+  }
+}
+
+// A termination ends the host as the signal's default says: the image library that the module
+// starts must not take the host's signals over.
+TEST_F(HostTest, TerminationIsLeftToTheHost) {
+  const std::string file = folder_ + "/page-wait.js";
+  ASSERT_TRUE(testsupport::WriteFile(file, "host.print('ready'); host.wait(600000);"));
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("XDG_CONFIG_HOME", QString::fromStdString(configHome_));
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  process.setProcessEnvironment(environment);
+  process.start(QString::fromStdString(BinDir() + "/upload-host"),
+                {"--script", QString::fromStdString(file)});
+  ASSERT_TRUE(process.waitForStarted(30000));
+  std::string out;
+  while (out.find("ready\n") == std::string::npos && process.waitForReadyRead(60000)) {
+    out += process.readAllStandardOutput().toStdString();
+  }
+  ASSERT_NE(out.find("ready\n"), std::string::npos);
+  process.terminate();  // SIGTERM
+  ASSERT_TRUE(process.waitForFinished(60000));
+  const std::string err = process.readAllStandardError().toStdString();
+  EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << "exit code " << process.exitCode();
+  EXPECT_EQ(err.find("Magick"), std::string::npos) << err;
+}
+
+// The image library's configuration folder cannot be made: the control still comes up and
+// converts an image before it tries the (closed) server, whose failure is the only notice.
+TEST_F(HostTest, AConfigurationFolderThatCannotBeMadeIsSurvived) {
+  const std::string blocker = folder_ + "/data-blocker";
+  ASSERT_TRUE(testsupport::WriteFile(blocker, "x"));
+  const std::string image = folder_ + "/photo.png";
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  ASSERT_TRUE(picture.save(QString::fromStdString(image), "PNG"));
+  const HostRun run =
+      Run("upload.Server = 'http://127.0.0.1:9/';"
+          "upload.Add('" +
+              image +
+              "'); upload.Upload();"
+              "var boxes = host.messages();"
+              "host.print('boxes=' + boxes.length);"
+              "host.print('text=' + (boxes.length ? boxes[0].text : ''));",
+          {}, {{"XDG_DATA_HOME", blocker + "/data"}});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  auto values = Values(run.out);
+  EXPECT_EQ(values["boxes"], "1") << run.err;
+  EXPECT_EQ(values["text"], "Es konnte keine Verbindung mit dem Server hergestellt werden.");
+  EXPECT_EQ(run.err.find("Magick"), std::string::npos) << run.err;
+}
+
+// Settings deleted while no control exists come back as their defaults in the next control.
+TEST_F(HostTest, DeletedSettingsGiveTheDefaultsToTheNextControl) {
+  HostRun run = Run("upload.BPS = 777; upload.ShowPreview = 1;");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string settings = "Software\\QUENTO\\Upload\\Settings";
+  ASSERT_EQ(Registry::GetDword(RegistryRoot::CurrentUser, settings, "pbs"), 777u);
+  ASSERT_TRUE(Registry::DeleteKey(RegistryRoot::CurrentUser, settings));
+  run = Run("host.print('BPS=' + upload.BPS); host.print('ShowPreview=' + upload.ShowPreview);");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  auto values = Values(run.out);
+  EXPECT_EQ(values["BPS"], "56600");
+  EXPECT_EQ(values["ShowPreview"], "0");
+  EXPECT_EQ(Registry::GetDword(RegistryRoot::CurrentUser, settings, "sizeType"), 2u);
 }
 
 TEST_F(HostTest, ARefusedWriteIsAScriptErrorCarryingItsCode) {
