@@ -89,7 +89,9 @@ void UploadList::Add(platform::WindowHandle parent, const std::string& path, boo
       baseIndex_ = slash == std::string::npos ? -1 : static_cast<long>(slash);
       if (folder == "/") baseIndex_ = 0;
     }
+    ++walkDepth_;
     AddFolder(parent, folder);
+    --walkDepth_;
     if (topLevel) baseIndex_ = 0;
   }
   // Anything else (pipes, devices, sockets) is not a file to upload and is skipped silently:
@@ -129,10 +131,11 @@ void UploadList::AddFile(platform::WindowHandle parent, const std::string& path)
   if (baseIndex_ < 0 || static_cast<size_t>(baseIndex_) + 1 >= path.size()) {
     relativeName = path;
   } else {
-    // The server splits relative names at "\", whatever the local separator is.
     relativeName = path.substr(static_cast<size_t>(baseIndex_) + 1);
-    std::replace(relativeName.begin(), relativeName.end(), '/', '\\');
   }
+  // Inside a walk the server splits relative names at "\", whatever the local separator is; this
+  // holds too for a folder given without any "/" ("Fotos"), whose members keep the whole path.
+  if (walkDepth_ > 0) std::replace(relativeName.begin(), relativeName.end(), '/', '\\');
   UploadEntry entry(path, relativeName, directoryMode_, IsConvertible(path), controlType_);
   if (IsExtensionRefused(entry.GetFileName())) {
     refusedNames_ += path + "\r\n";

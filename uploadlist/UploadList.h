@@ -108,6 +108,8 @@ class UploadList {
   ExtensionLists extensions_;
   // Index of the last "/" of the top-level folder being walked; -1 for a single file.
   long baseIndex_ = -1;
+  // Folders being walked; members of a walk get relative names with "\" between folders.
+  int walkDepth_ = 0;
   int16_t directoryMode_ = -1;
   int16_t controlType_ = 0;
   int32_t maxImageSizeMB_ = 4;

@@ -53,6 +53,24 @@ TEST_F(ListTest, FolderWalkGivesRelativeNamesFromTheFolderItself) {
   EXPECT_TRUE(Boxes().empty());
 }
 
+// A folder named without any "/" (relative to the working folder) has no parent to cut: its
+// members keep the whole path, still with "\" between the folders as the server splits them.
+TEST_F(ListTest, FolderGivenWithoutSlashKeepsItsNameFirst) {
+  MakeFile(folder + "/Fotos/x.jpg", 10);
+  MakeFile(folder + "/Fotos/C/y.jpg", 20);
+  const auto previousFolder = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  UploadList list;
+  list.SetDirectoryMode(2);
+  list.Add(kOwner, "Fotos", true);
+  std::filesystem::current_path(previousFolder);
+  EXPECT_EQ(Keys(list), (std::vector<std::string>{"Fotos\\C\\y.jpg", "Fotos\\x.jpg"}));
+  const UploadEntry* y = list.Find("Fotos\\C\\y.jpg");
+  ASSERT_NE(y, nullptr);
+  EXPECT_EQ(y->GetPath(), "Fotos/C/y.jpg");
+  EXPECT_EQ(y->GetConvertedRelativeName(), "Fotos\\C\\y.jpg");
+}
+
 TEST_F(ListTest, FolderWalkSkipsLinksToFoldersAndSpecialFiles) {
   MakeFile(folder + "/T/a.jpg", 1);
   MakeFile(folder + "/T/sub/b.jpg", 2);
