@@ -20,11 +20,13 @@ void SetUpSandbox() {
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/upload-test-XXXXXX";
   if (!mkdtemp(pattern.data())) std::abort();
   gSandbox = pattern;
-  for (const char* sub : {"config", "data", "tmp"}) std::filesystem::create_directories(gSandbox + "/" + sub);
+  for (const char* sub : {"config", "data", "tmp", "runtime"}) std::filesystem::create_directories(gSandbox + "/" + sub);
+  std::filesystem::permissions(gSandbox + "/runtime", std::filesystem::perms::owner_all);
   setenv("XDG_CONFIG_HOME", (gSandbox + "/config").c_str(), 1);
   setenv("XDG_DATA_HOME", (gSandbox + "/data").c_str(), 1);
   setenv("TMPDIR", (gSandbox + "/tmp").c_str(), 1);
   setenv("HOME", (gSandbox).c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", (gSandbox + "/runtime").c_str(), 1);
 #ifdef UPLOAD_DEFAULT_BIN_DIR
   setenv("UPLOAD_BIN_DIR", UPLOAD_DEFAULT_BIN_DIR, 0);
 #endif

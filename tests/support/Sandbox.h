@@ -5,7 +5,8 @@
 namespace testsupport {
 
 // The process's sandbox folder, made fresh by the test main before any test runs; it holds
-// config/, data/ and tmp/, which XDG_CONFIG_HOME, XDG_DATA_HOME and TMPDIR point at.
+// config/, data/, tmp/ and runtime/, which XDG_CONFIG_HOME, XDG_DATA_HOME, TMPDIR and
+// XDG_RUNTIME_DIR point at.
 const std::string& SandboxFolder();
 
 // Makes the sandbox and points the environment at it. Called once by the test mains.
