@@ -51,9 +51,13 @@ TEST_F(TransferTest, StandardControlSendsAllFilesInOneExactBody) {
   owner.control.server = server.Url();
   owner.control.useCheck = 0;
   owner.control.sid = "ABCD";
+  // A picture of exactly 1000 bytes: the encoded image, padded after its end marker.
   MakeJpeg(folder + "/a.jpg");
+  std::string jpeg = testsupport::ReadFile(folder + "/a.jpg");
+  ASSERT_LE(jpeg.size(), 1000u);
+  jpeg.resize(1000, '\0');
+  MakeFile(folder + "/a.jpg", jpeg);
   MakeFile(folder + "/b.txt", "0123456789");
-  const std::string jpeg = testsupport::ReadFile(folder + "/a.jpg");
   auto list = MakeList({folder + "/b.txt", folder + "/a.jpg"});
 
   EXPECT_EQ(Run(*list), 1);
@@ -70,6 +74,11 @@ TEST_F(TransferTest, StandardControlSendsAllFilesInOneExactBody) {
       "Content-Type: application/octet-stream\r\n\r\n" + "0123456789" + "\r\n" +
       "--~~~~~~~~~~~~~~~~~~~~~~~~~~~13135263082950--\r\n";
   EXPECT_EQ(requests[0].body, expected);
+  // The sid part is 45 + 46 + 4 + 2 bytes, the part headers 134 and 148, the closing 47.
+  EXPECT_EQ(SidPart("ABCD").size(), 97u);
+  EXPECT_EQ(kClosing.size(), 47u);
+  EXPECT_EQ(requests[0].body.size(), 97u + 134 + 1000 + 2 + 148 + 10 + 2 + 47);
+  EXPECT_EQ(requests[0].contentLength, 1440u);
   // Delivered: PropRefresh and Refresh(0, "") reach the page.
   EXPECT_EQ(owner.control.propRefresh, "error=0");
   ASSERT_EQ(owner.control.refreshEvents.size(), 1u);
