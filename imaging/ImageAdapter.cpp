@@ -196,8 +196,10 @@ int ImageAdapter::FitToBox(const Magick::Image& image, int& width, int& height, 
   const float rh = static_cast<float>(height) / r;
   const float ratio = std::min(rw, rh);
   if (ratio >= 1.0f && sizeType != 2) return 0;
-  width = static_cast<int>(c * ratio);
-  height = static_cast<int>(r * ratio);
+  // A very narrow picture would truncate one side to nothing, and the library leaves a picture
+  // asked for a side of 0 at its full size: at least one pixel keeps it inside the box.
+  width = std::max(1, static_cast<int>(c * ratio));
+  height = std::max(1, static_cast<int>(r * ratio));
   geometry = MakeGeometry(width, height);
   return 1;
 }

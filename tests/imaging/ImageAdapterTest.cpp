@@ -53,6 +53,7 @@ class ImageAdapterTest : public ::testing::Test {
     if (kind == "vga.png") return WritePicture(folder, kind, 640, 480, false);
     if (kind == "vga.jpg") return WritePicture(folder, kind, 640, 480, false);
     if (kind == "small.png") return WritePicture(folder, kind, 50, 40, false);
+    if (kind == "tall.png") return WritePicture(folder, kind, 10, 3000, false);
     if (kind == "picture.bmp") return WritePicture(folder, kind, 320, 240, false);
     if (kind == "anim-uneven.gif") return WriteAnimation(folder, kind, {{300, 300}, {200, 200}});
     if (kind == "anim-even.gif")
@@ -166,6 +167,9 @@ TEST_F(ImageAdapterTest, FitToBox) {
       {50, 40, 100, 100, 2, 1, 100, 80},
       {640, 480, 0, 0, 1, 1, 640, 480},  // an empty box keeps the picture's own size
       {640, 480, 800, 0, 2, 1, 640, 480},
+      // A side that would truncate to nothing keeps one pixel.
+      {10, 3000, 100, 100, 1, 1, 1, 100},
+      {3000, 10, 100, 100, 1, 1, 100, 1},
   };
   ImageAdapter adapter = MakeAdapter(Source("small.png"));
   for (const Case& c : cases) {
@@ -217,6 +221,8 @@ TEST_F(ImageAdapterTest, BoxMode) {
        "GIF"},
       {"anim-uneven.gif", "800x600", 1, 0, "a.converted.gif", "", 0, 0, 0, ""},
       {"pages.tif", "100x100", 1, 0, "a.converted.tif", "a.converted.tif", 100, 75, 1, "TIFF"},
+      // A very narrow picture still ends up inside the box.
+      {"tall.png", "100x100", 1, 0, "a.converted.png", "a.converted.png", 1, 100, 1, "PNG"},
       // An empty or unreadable box keeps the picture at its own size, re-encoded.
       {"vga.png", "", 1, 0, "a.converted.png", "a.converted.png", 640, 480, 1, "PNG"},
       {"anim-uneven.gif", "nonsense", 2, 0, "a.converted.gif", "a.converted.gif", 300, 300, 1,
@@ -525,6 +531,7 @@ TEST_F(ImageAdapterTest, Thumbnail) {
       {"vga.png", 200, 200, true, 200, 150},
       {"small.png", 100, 100, true, 100, 80},  // small pictures are enlarged to the box
       {"anim-uneven.gif", 60, 60, true, 60, 60},
+      {"tall.png", 100, 100, true, 1, 100},  // never wider than the box
       {"text.jpg", 100, 100, false, 100, 100},
       {"vga.png", 0, 0, false, 0, 0},
   };
