@@ -631,4 +631,6 @@ bool CUploadCtrl::LoadFromStream(const std::string& bytes) {
 
 std::string CUploadCtrl::SaveToStream() const { return control::SaveToStream(SavePersisted()); }
 
+void CUploadCtrl::ResetPersisted() { LoadPersisted(SavePersisted()); }
+
 }  // namespace control

@@ -200,6 +200,9 @@ class CUploadCtrl : public QWidget,
   // answers false.
   bool LoadFromStream(const std::string& bytes);
   std::string SaveToStream() const;
+  // The host's reset of the persisted state (a new page without saved values): each default is
+  // the current value, so nothing that construction or script has set changes.
+  void ResetPersisted();
 
   // --- Methods and events -----------------------------------------------------------------
   void Add(const std::string& name);

@@ -97,6 +97,20 @@ TEST_F(ControlTest, PageParametersOfTheWrongKindKeepTheCurrentValue) {
   EXPECT_EQ(ctrl.BkColor(), "");
 }
 
+TEST_F(ControlTest, ResetKeepsWhatConstructionAndScriptSet) {
+  CUploadCtrl ctrl;
+  ASSERT_EQ(control::PutPropertyByName(ctrl, "ConversionSizeType", Variant::I2(3)), control::kSOk);
+  ASSERT_EQ(control::PutPropertyByName(ctrl, "Server", Variant::Text("http://x.localhost/")),
+            control::kSOk);
+  const PersistedProperties before = ctrl.SavePersisted();
+  ctrl.SetModified(false);
+  ctrl.ResetPersisted();
+  EXPECT_EQ(ctrl.SavePersisted(), before);
+  EXPECT_EQ(ctrl.ConversionSizeType(), 3);
+  EXPECT_EQ(ctrl.SID(), "722625241749AF8C77F3BBBB420AFA4D084505");
+  EXPECT_FALSE(ctrl.IsModified());
+}
+
 TEST_F(ControlTest, StreamRoundTripKeepsEveryValueWhole) {
   CUploadCtrl source;
   source.LoadPersisted(Unusual());
