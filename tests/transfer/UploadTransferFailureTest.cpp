@@ -250,8 +250,7 @@ TEST_F(TransferTest, PlatformFailuresBecomeErrorTexts) {
       {"unresolved, check, request per file", "http://upload.invalid:8080/", 2, 1, "", unresolved,
        "Upload", 0x30, false},
       {"refused, one request", closedServer, 0, 0, refused, "", "", 0, false},
-      {"refused, request per file", closedServer, 2, 0, refused, refused, "Fehler!", 0x10040,
-       true},
+      {"refused, request per file", closedServer, 2, 0, refused, refused, "Fehler!", 0x10040, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

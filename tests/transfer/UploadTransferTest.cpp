@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 
 #include "platform/ProcessValues.h"
@@ -291,6 +292,40 @@ TEST_F(TransferTest, FilesAreReadInBlocksOf1024WithProgressAfterEach) {
   // The first block of every file is followed by a pump, so the panel shows each file.
   EXPECT_GE(owner.control.pumps, 3);
   EXPECT_EQ(server.Requests().at(0).body.size(), server.Requests().at(0).contentLength);
+}
+
+}  // namespace
+}  // namespace transfertest
+
+namespace transfertest {
+namespace {
+
+// Once a second of the batch has passed, every block measures the batch's average rate, and
+// that figure becomes the process-wide rate the status box estimates with.
+TEST_F(TransferTest, MeasuredRateReplacesTheProcessWideRate) {
+  CaptureServer server(AcceptAll);
+  owner.control.server = server.Url();
+  owner.control.useCheck = 0;
+  MakeFile(folder + "/a.bin", Pattern(3000));
+  MakeFile(folder + "/b.bin", Pattern(3000, 'd'));
+  auto list = MakeList({folder + "/a.bin", folder + "/b.bin"});
+  platform::SetBps(56600.0f);
+  bool waited = false;
+  owner.onProgress = [&] {
+    if (waited) return;
+    waited = true;
+    // Let the wall clock pass into the batch's next second, so later blocks can measure.
+    const std::time_t start = std::time(nullptr);
+    while (std::time(nullptr) < start + 1) ::usleep(20 * 1000);
+  };
+
+  EXPECT_EQ(Run(*list), 1);
+  // The last block saw all 6000 bytes over at least one second.
+  ASSERT_FALSE(owner.remaining.empty());
+  EXPECT_GE(owner.remaining.back().first, 0);
+  EXPECT_GT(platform::Bps(), 0.0f);
+  EXPECT_LE(platform::Bps(), 6000.0f);
+  platform::SetBps(56600.0f);
 }
 
 }  // namespace
