@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <vector>
 
 #include "platform/Registry.h"
 #include "tests/support/Sandbox.h"
@@ -256,6 +257,45 @@ TEST_F(HostTest, AConfigurationFolderThatCannotBeMadeIsSurvived) {
   EXPECT_EQ(values["boxes"], "1") << run.err;
   EXPECT_EQ(values["text"], "Es konnte keine Verbindung mit dem Server hergestellt werden.");
   EXPECT_EQ(run.err.find("Magick"), std::string::npos) << run.err;
+}
+
+// The drop zone's batch limit as a page meets it: the size dialog names 12 MB, or 50 MB for a
+// Korvo user, offers "Hochladen" only when something would remain, and declining it empties the
+// list, so the next Upload finds nothing to do. No Refresh event fires on the way.
+TEST_F(HostTest, TheDropZonesSizeDialogAsThePageMeetsIt) {
+  const std::string image = folder_ + "/photo.png";
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  ASSERT_TRUE(picture.save(QString::fromStdString(image), "PNG"));
+  const HostRun run =
+      Run("host.on('Refresh', function () { host.print('Refresh=fired'); });"
+          "upload.Server = 'http://127.0.0.1:9/';"
+          "upload.ControlType = 2; upload.MaxFileSize = 1;"
+          "upload.Add('" +
+          image +
+          "'); upload.Upload();"
+          "upload.IsKorvoUser = 1;"
+          "upload.Add('" +
+          image +
+          "'); upload.Upload();"
+          "upload.Upload();"
+          "host.print('messages=' + host.messages().length);");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(Values(run.out)["messages"], "0") << run.err;
+  EXPECT_EQ(run.out.find("Refresh=fired"), std::string::npos);
+  std::vector<std::string> sizeBoxes;
+  std::istringstream lines(run.err);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("size: ", 0) == 0) sizeBoxes.push_back(line);
+  }
+  ASSERT_EQ(sizeBoxes.size(), 2u) << run.err;
+  const char* figures[] = {"Dateigröße von 12 MB.", "Dateigröße von 50 MB."};
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_NE(sizeBoxes[i].find("caption=\"Fehler\""), std::string::npos) << sizeBoxes[i];
+    EXPECT_NE(sizeBoxes[i].find(figures[i]), std::string::npos) << sizeBoxes[i];
+    EXPECT_NE(sizeBoxes[i].find("upload=disabled"), std::string::npos) << sizeBoxes[i];
+    EXPECT_NE(sizeBoxes[i].find("path=\"" + image + "\""), std::string::npos) << sizeBoxes[i];
+  }
 }
 
 // Settings deleted while no control exists come back as their defaults in the next control.
