@@ -37,7 +37,7 @@ uint32_t FileSize(const std::string& path) {
   return static_cast<uint32_t>(info.st_size);
 }
 
-std::string WorkFolder() {
+const std::string& WorkFolder() {
   // Computed once, like the control's work folder at start-up.
   static const std::string folder = platform::TempFolder();
   return folder;
@@ -78,10 +78,8 @@ void UploadEntry::Init(const std::string& path, const std::string& relativeName,
   if (slash == std::string::npos) return;
 
   folder_ = path.substr(0, slash);
-  fileName_.reserve(path.size() - slash - 1);
-  for (size_t i = slash + 1; i < path.size(); ++i) {
-    if (path[i] != ';') fileName_.push_back(path[i]);
-  }
+  fileName_.assign(path, slash + 1, std::string::npos);
+  fileName_.erase(std::remove(fileName_.begin(), fileName_.end(), ';'), fileName_.end());
 
   const size_t dot = fileName_.rfind('.');
   if (dot != std::string::npos) {
@@ -91,10 +89,21 @@ void UploadEntry::Init(const std::string& path, const std::string& relativeName,
     baseName_ = fileName_;
   }
 
-  const std::string workFolder = WorkFolder();
-  convertedPath_ = workFolder + baseName_ + ".converted." + uploadExtension_;
-  thumbnailPath_ = workFolder + baseName_ + ".converted_small." + uploadExtension_;
-  uploadFileName_ = baseName_ + "." + uploadExtension_;
+  // Built by appending into one buffer each: a folder of many thousands of files is added
+  // noticeably faster without the temporaries of chained "+".
+  const std::string& workFolder = WorkFolder();
+  convertedPath_.reserve(workFolder.size() + baseName_.size() + uploadExtension_.size() + 17);
+  convertedPath_.append(workFolder)
+      .append(baseName_)
+      .append(".converted.")
+      .append(uploadExtension_);
+  thumbnailPath_.reserve(workFolder.size() + baseName_.size() + uploadExtension_.size() + 17);
+  thumbnailPath_.append(workFolder)
+      .append(baseName_)
+      .append(".converted_small.")
+      .append(uploadExtension_);
+  uploadFileName_.reserve(baseName_.size() + uploadExtension_.size() + 1);
+  uploadFileName_.append(baseName_).append(".").append(uploadExtension_);
 
   // Only a dot in the last name counts: a dot in a folder name ("B.d\IMG") must not cut the
   // folder, and a name without a dot still gets a name to upload its converted copy under.

@@ -103,6 +103,6 @@ class UploadEntry {
 uint32_t FileSize(const std::string& path);
 
 // The folder converted copies and thumbnails are written to, with exactly one trailing "/".
-std::string WorkFolder();
+const std::string& WorkFolder();
 
 }  // namespace uploadlist
