@@ -166,6 +166,10 @@ std::string UploadEntry::GetImageFormat() { return image_.GetFormatName(); }
 
 int UploadEntry::CreateConvertedCopy(const std::string& sizeSpec, int sizeType, int scaleDynamic,
                                      int convertSize) {
+  // The entry describes this pass's copy only: after a failed pass it uploads its own file, not
+  // what an earlier pass wrote under another name.
+  converted_ = false;
+  convertedSize_ = 0;
   if (PathTaken(convertedPath_)) {
     // Another entry of the same base name (or an earlier run) has the name: number the copy.
     const std::string first = convertedPath_;

@@ -198,6 +198,18 @@ TEST_F(ListTest, SecondConversionReplacesTheFirstCopy) {
   }
 }
 
+// A pass that fails leaves the entry unconverted, even when an earlier pass had made a copy.
+TEST_F(ListTest, FailedSecondConversionUploadsTheOwnFile) {
+  MakeImage(folder + "/again.png", 600, 400);
+  UploadEntry entry(folder + "/again.png", folder + "/again.png", 3, true, 1);
+  ASSERT_EQ(entry.CreateConvertedCopy("", 1, 1, 20480), 1);
+  ASSERT_TRUE(entry.IsConverted());
+  // A limit of one byte cannot be met.
+  EXPECT_EQ(entry.CreateConvertedCopy("", 1, 1, 1), 0);
+  EXPECT_FALSE(entry.IsConverted());
+  EXPECT_EQ(entry.GetConvertedSize(), 0u);
+}
+
 TEST_F(ListTest, ConvertedCopyNeverWritesThroughALink) {
   const std::string work = uploadlist::WorkFolder();
   MakeImage(folder + "/linked.png", 300, 200);
