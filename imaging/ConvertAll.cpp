@@ -58,11 +58,25 @@ int ConvertAll(IConversionHost& host, uploadlist::UploadList& list, std::string&
   };
   auto setPosition = [&host](int value) { host.SetProgressPosition(value, value); };
 
+  // The walk goes over the keys as they stand now, and an entry is looked up again after every
+  // pump: the page may add, remove or even start another pass in there, and a held entry or the
+  // list's own cursor would then point into what is gone.
+  std::vector<std::string> keys;
+  {
+    std::string key;
+    uploadlist::UploadEntry* entry = nullptr;
+    list.ResetIteration();
+    while (list.GetNext(key, entry)) keys.push_back(key);
+  }
+
   std::vector<std::string> nonImages;
-  std::string key;
-  uploadlist::UploadEntry* entry = nullptr;
-  list.ResetIteration();
-  while (list.GetNext(key, entry)) {
+  for (const std::string& key : keys) {
+    uploadlist::UploadEntry* entry = list.Find(key);
+    if (entry == nullptr) {
+      ++index;
+      position += 100;
+      continue;
+    }
     currentName = key;
     host.SetProgressText(key, entry->GetSize(), total, index, count);
     if (entry->IsImage()) {
@@ -74,8 +88,9 @@ int ConvertAll(IConversionHost& host, uploadlist::UploadList& list, std::string&
       }
       setPosition(position / count);
       if (!keepGoing()) return 0;
-      if (entry->CreateConvertedCopy(boxText, sizeType, host.ScaleDynamic(), host.ConvertSize()) ==
-          0) {
+      entry = list.Find(key);
+      if (entry != nullptr && entry->CreateConvertedCopy(boxText, sizeType, host.ScaleDynamic(),
+                                                         host.ConvertSize()) == 0) {
         // The standard and drop-zone controls upload the file's own bytes instead.
         cancelled = 0;
         if (variant == Variant::kSingleImage) return 0;

@@ -23,7 +23,8 @@ constexpr int kDropZoneProgressRange = 400;
 // pump. Answers 1 when the upload may go on, 0 when it must stop. `currentName` receives the key
 // of the entry being worked on; `cancelled` becomes 1 when the user cancelled, 0 when a
 // conversion failed, and is left alone when the control was closed. In the drop zone, entries
-// that are not images are announced and removed from `list`. UI thread.
+// that are not images are announced and removed from `list`. Entries that leave the list while the
+// pass pumps (page script) are skipped. UI thread.
 int ConvertAll(IConversionHost& host, uploadlist::UploadList& list, std::string& currentName,
                int& cancelled);
 

@@ -224,6 +224,58 @@ TEST_F(ConvertAllTest, ClosedControlEndsThePassWithoutTouchingTheBox) {
   }
 }
 
+// The page may run script while the pass pumps: it can take files off the list or start another
+// upload on it. The pass must neither touch a removed entry nor lose its place in the list.
+TEST_F(ConvertAllTest, ThePageChangingTheListWhileThePassPumpsIsSurvived) {
+  struct Case {
+    const char* what;
+    std::function<void(FakeHost&, uploadlist::UploadList&)> duringFirstPump;
+    std::vector<std::string> positions;
+    std::vector<std::string> converted;
+  };
+  const Case cases[] = {
+      {"the current and the next file are removed",
+       [](FakeHost&, uploadlist::UploadList& list) {
+         list.Remove("a.jpg");
+         list.Remove("b.jpg");
+       },
+       {"0", "33", "50", "100", "116"},
+       {"c.jpg"}},
+      {"a second pass runs over the same list",
+       [](FakeHost& host, uploadlist::UploadList& list) {
+         FakeHost inner;
+         inner.currentConversionSize = host.currentConversionSize;
+         std::string name;
+         int cancelled = -1;
+         EXPECT_EQ(imaging::ConvertAll(inner, list, name, cancelled), 1);
+         EXPECT_EQ(name, "c.jpg");
+       },
+       {"0", "33", "50", "66", "83", "100", "116"},
+       {"a.jpg", "b.jpg", "c.jpg"}},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    host.currentConversionSize = "100x100";
+    uploadlist::UploadList list;
+    list.SetDirectoryMode(3);
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+      list.Add(0, MakeImage(name, 320, 240), true);
+    host.onPump = [&](int pump) {
+      if (pump == 1) c.duringFirstPump(host, list);
+    };
+    int cancelled = -1;
+    EXPECT_EQ(imaging::ConvertAll(host, list, currentName_, cancelled), 1) << c.what;
+    EXPECT_EQ(currentName_, "c.jpg") << c.what;
+    EXPECT_EQ(host.Positions(), c.positions) << c.what;
+    std::vector<std::string> converted;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+      const uploadlist::UploadEntry* entry = list.Find(name);
+      if (entry != nullptr && entry->IsConverted()) converted.push_back(name);
+    }
+    EXPECT_EQ(converted, c.converted) << c.what;
+  }
+}
+
 TEST_F(ConvertAllTest, SingleImagePassAlwaysFitsIntoHundredSquare) {
   list_.SetControlType(1);
   AddAll({MakeImage("a.png", 320, 240)});
