@@ -67,25 +67,11 @@ ImageAdapter::ImageAdapter(ImageAdapter&& other) noexcept
       minResetValue_(other.minResetValue_),
       controlType_(other.controlType_) {}
 
+// A copy names the same file as `other`; moving it in removes our own copy when the names differ
+// and leaves the temporary owning nothing, so nothing is deleted twice.
 ImageAdapter& ImageAdapter::operator=(const ImageAdapter& other) {
   if (this == &other) return *this;
-  if (outputPath_ != other.outputPath_) RemoveOutputFile();
-  valid_ = other.valid_;
-  evaluated_ = other.evaluated_;
-  formatName_ = other.formatName_;
-  sourcePath_ = other.sourcePath_;
-  outputPath_ = other.outputPath_;
-  convertedToJpeg_ = other.convertedToJpeg_;
-  minRows_ = other.minRows_;
-  minColumns_ = other.minColumns_;
-  maxRows_ = other.maxRows_;
-  maxColumns_ = other.maxColumns_;
-  frameCounter_ = other.frameCounter_;
-  frameRows_ = other.frameRows_;
-  frameColumns_ = other.frameColumns_;
-  minResetValue_ = other.minResetValue_;
-  controlType_ = other.controlType_;
-  return *this;
+  return *this = ImageAdapter(other);
 }
 
 ImageAdapter& ImageAdapter::operator=(ImageAdapter&& other) noexcept {
