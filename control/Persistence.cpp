@@ -11,26 +11,24 @@ namespace {
 
 // --- Named source ---------------------------------------------------------------------------
 
-void TakeText(const PropertyBag& bag, const char* name, std::string& member) {
-  const auto found = bag.find(name);
-  if (found != bag.end()) member = found->second;
-}
+using platform::InfoOf;
+using platform::kPersistedOrder;
+using platform::PersistKind;
+using platform::Property;
 
-void TakeShort(const PropertyBag& bag, const char* name, int16_t& member) {
-  const auto found = bag.find(name);
+// Takes the named value of one persisted property; a missing or unreadable one keeps the current.
+void TakeNamed(const PropertyBag& bag, Property property, PersistedProperties& values) {
+  const platform::PropertyInfo& info = InfoOf(property);
+  const auto found = bag.find(info.name);
   if (found == bag.end()) return;
-  Variant converted;
-  if (Succeeded(ChangeType(Variant::Text(found->second), VarType::I2, converted))) {
-    member = static_cast<int16_t>(converted.number);
+  if (info.persistAs == PersistKind::Text) {
+    values.SetText(property, found->second);
+    return;
   }
-}
-
-void TakeBool(const PropertyBag& bag, const char* name, int32_t& member) {
-  const auto found = bag.find(name);
-  if (found == bag.end()) return;
+  const VarType type = info.persistAs == PersistKind::Short ? VarType::I2 : VarType::Bool;
   Variant converted;
-  if (Succeeded(ChangeType(Variant::Text(found->second), VarType::Bool, converted))) {
-    member = converted.number;
+  if (Succeeded(ChangeType(Variant::Text(found->second), type, converted))) {
+    values.SetNumber(property, converted.number);
   }
 }
 
@@ -101,71 +99,44 @@ class StreamReader {
 }  // namespace
 
 void LoadFromBag(const PropertyBag& bag, PersistedProperties& values) {
-  TakeText(bag, "Server", values.server);
-  TakeShort(bag, "Port", values.port);
-  TakeText(bag, "User", values.user);
-  TakeText(bag, "Password", values.password);
-  TakeBool(bag, "DropDirectUpload", values.dropDirectUpload);
-  TakeText(bag, "SID", values.sid);
-  TakeBool(bag, "DisplayImageAtUpload", values.displayImageAtUpload);
-  TakeText(bag, "URICheck", values.uriCheck);
-  TakeText(bag, "URIUpload", values.uriUpload);
-  TakeShort(bag, "Timeout", values.timeout);
-  TakeShort(bag, "DirectoryMode", values.directoryMode);
-  TakeBool(bag, "ConversionQualityActive", values.conversionQualityActive);
-  TakeBool(bag, "ConversionSizeType", values.conversionSizeType);
-  TakeBool(bag, "UseCheck", values.useCheck);
-  TakeText(bag, "ExtAllow", values.extAllow);
-  TakeText(bag, "ExtDeny", values.extDeny);
-  TakeText(bag, "UploadSectionTitle", values.uploadSectionTitle);
-  TakeText(bag, "WorkspaceSectionTitle", values.workspaceSectionTitle);
-  TakeBool(bag, "ShowPreview", values.showPreview);
+  for (const Property property : kPersistedOrder) TakeNamed(bag, property, values);
 }
 
 void SaveToBag(const PersistedProperties& values, PropertyBag& bag) {
-  bag["Server"] = values.server;
-  bag["Port"] = std::to_string(values.port);
-  bag["User"] = values.user;
-  bag["Password"] = values.password;
-  bag["DropDirectUpload"] = BoolText(values.dropDirectUpload);
-  bag["SID"] = values.sid;
-  bag["DisplayImageAtUpload"] = BoolText(values.displayImageAtUpload);
-  bag["URICheck"] = values.uriCheck;
-  bag["URIUpload"] = values.uriUpload;
-  bag["Timeout"] = std::to_string(values.timeout);
-  bag["DirectoryMode"] = std::to_string(values.directoryMode);
-  bag["ConversionQualityActive"] = BoolText(values.conversionQualityActive);
-  bag["ConversionSizeType"] = BoolText(values.conversionSizeType);
-  bag["UseCheck"] = BoolText(values.useCheck);
-  bag["ExtAllow"] = values.extAllow;
-  bag["ExtDeny"] = values.extDeny;
-  bag["UploadSectionTitle"] = values.uploadSectionTitle;
-  bag["WorkspaceSectionTitle"] = values.workspaceSectionTitle;
-  bag["ShowPreview"] = BoolText(values.showPreview);
+  for (const Property property : kPersistedOrder) {
+    const platform::PropertyInfo& info = InfoOf(property);
+    switch (info.persistAs) {
+      case PersistKind::Text:
+        bag[info.name] = values.Text(property);
+        break;
+      case PersistKind::Short:
+        bag[info.name] = std::to_string(values.Short(property));
+        break;
+      case PersistKind::Bool:
+      case PersistKind::None:
+        bag[info.name] = BoolText(values.Number(property));
+        break;
+    }
+  }
 }
 
 std::string SaveToStream(const PersistedProperties& values) {
   std::string out;
   PutU32(out, kPersistenceVersion);
-  PutText(out, values.server);
-  PutU16(out, static_cast<uint16_t>(values.port));
-  PutText(out, values.user);
-  PutText(out, values.password);
-  PutU32(out, static_cast<uint32_t>(values.dropDirectUpload));
-  PutText(out, values.sid);
-  PutU32(out, static_cast<uint32_t>(values.displayImageAtUpload));
-  PutText(out, values.uriCheck);
-  PutText(out, values.uriUpload);
-  PutU16(out, static_cast<uint16_t>(values.timeout));
-  PutU16(out, static_cast<uint16_t>(values.directoryMode));
-  PutU32(out, static_cast<uint32_t>(values.conversionQualityActive));
-  PutU32(out, static_cast<uint32_t>(values.conversionSizeType));
-  PutU32(out, static_cast<uint32_t>(values.useCheck));
-  PutText(out, values.extAllow);
-  PutText(out, values.extDeny);
-  PutText(out, values.uploadSectionTitle);
-  PutText(out, values.workspaceSectionTitle);
-  PutU32(out, static_cast<uint32_t>(values.showPreview));
+  for (const Property property : kPersistedOrder) {
+    switch (InfoOf(property).persistAs) {
+      case PersistKind::Text:
+        PutText(out, values.Text(property));
+        break;
+      case PersistKind::Short:
+        PutU16(out, static_cast<uint16_t>(values.Short(property)));
+        break;
+      case PersistKind::Bool:
+      case PersistKind::None:
+        PutU32(out, static_cast<uint32_t>(values.Number(property)));
+        break;
+    }
+  }
   return out;
 }
 
@@ -174,26 +145,21 @@ bool LoadFromStream(const std::string& bytes, PersistedProperties& values) {
   const uint32_t version = in.U32();
   // A later minor version only appends; another major version is not ours to read.
   if (!in.Ok() || (version >> 16) != (kPersistenceVersion >> 16)) return false;
-  PersistedProperties read;
-  read.server = in.Text();
-  read.port = static_cast<int16_t>(in.U16());
-  read.user = in.Text();
-  read.password = in.Text();
-  read.dropDirectUpload = static_cast<int32_t>(in.U32());
-  read.sid = in.Text();
-  read.displayImageAtUpload = static_cast<int32_t>(in.U32());
-  read.uriCheck = in.Text();
-  read.uriUpload = in.Text();
-  read.timeout = static_cast<int16_t>(in.U16());
-  read.directoryMode = static_cast<int16_t>(in.U16());
-  read.conversionQualityActive = static_cast<int32_t>(in.U32());
-  read.conversionSizeType = static_cast<int32_t>(in.U32());
-  read.useCheck = static_cast<int32_t>(in.U32());
-  read.extAllow = in.Text();
-  read.extDeny = in.Text();
-  read.uploadSectionTitle = in.Text();
-  read.workspaceSectionTitle = in.Text();
-  read.showPreview = static_cast<int32_t>(in.U32());
+  PersistedProperties read = values;
+  for (const Property property : kPersistedOrder) {
+    switch (InfoOf(property).persistAs) {
+      case PersistKind::Text:
+        read.SetText(property, in.Text());
+        break;
+      case PersistKind::Short:
+        read.SetNumber(property, static_cast<int16_t>(in.U16()));
+        break;
+      case PersistKind::Bool:
+      case PersistKind::None:
+        read.SetNumber(property, static_cast<int32_t>(in.U32()));
+        break;
+    }
+  }
   // A stream cut short must not leave half of its values behind.
   if (!in.Ok()) return false;
   values = read;

@@ -28,8 +28,6 @@ namespace {
 constexpr int kTimerDelayMs = 500;
 constexpr int kStringOldToolbar = 210;
 constexpr int kStringHint = 227;  // "Hinweis!"
-constexpr int kStringUploadTitle = 208;
-constexpr int kStringWorkspaceTitle = 209;
 
 CUploadCtrl::AboutBoxHook& AboutHook() {
   static CUploadCtrl::AboutBoxHook hook;
@@ -129,9 +127,7 @@ CUploadCtrl::CUploadCtrl(QWidget* parent) : QWidget(parent) {
   const UserSettings settings = LoadUserSettings();
   platform::SetBps(static_cast<float>(settings.pbs));
   platform::SetSizeType(settings.sizeType);
-  showPreview_ = static_cast<int16_t>(settings.showPreview);
-  uploadSectionTitle_ = resources::LoadString(kStringUploadTitle);
-  workspaceSectionTitle_ = resources::LoadString(kStringWorkspaceTitle);
+  properties_.SetNumber(P::ShowPreview, settings.showPreview);
   // The boxes exist from construction on; only their windows come and go.
   collector_ = new panels::CFileCollectorBox(*this, this);
   converter_ = new panels::CConverterBox(*this, this);
@@ -144,7 +140,7 @@ CUploadCtrl::~CUploadCtrl() {
   UserSettings settings;
   settings.pbs = TruncateRate(platform::Bps());
   settings.sizeType = platform::SizeType();
-  settings.showPreview = showPreview_;
+  settings.showPreview = ShowPreview();
   SaveUserSettings(settings);
   StopSkinWorkers(true);
   runHost_.reset();
@@ -208,8 +204,8 @@ void CUploadCtrl::Rebuild() {
   // The pump in SetViewMode may have run script that destroyed the window.
   if (!HasWindow()) return;
   StartSkinWorker();
-  if (!bitmapPath_.empty() && !bitmapsRequested_) {
-    RequestSkinBitmaps(bitmapPath_);
+  if (!BitmapPath().empty() && !bitmapsRequested_) {
+    RequestSkinBitmaps(BitmapPath());
     bitmapsRequested_ = true;
   }
 }
@@ -219,7 +215,7 @@ void CUploadCtrl::SetViewMode(int mode) {
   const bool files = mode == kViewFiles;
   const bool converter = mode == kViewConverter;
   const bool progress = mode == kViewProgress;
-  if (progress && controlType_ == 2) {
+  if (progress && ControlType() == 2) {
     const double expected = 1.25 * collector_->List().GetTotalUploadSize();
     progressor_->SetExpectedBytes(static_cast<uint32_t>(expected));
   }
@@ -271,9 +267,9 @@ bool CUploadCtrl::BrowseForFiles() {
   if (platform::DialogService().FileDialog(request, paths) && platform::IsCancelled(key) == 0) {
     for (const std::string& path : paths) collector_->AddPath(path);
     uploadlist::UploadList& list = collector_->List();
-    if (controlType_ == 2) list.ShowTooLargeNotice(window_);
+    if (ControlType() == 2) list.ShowTooLargeNotice(window_);
     list.ShowRefusedNotice(window_);
-    if ((controlType_ == 1 || controlType_ == 2) && platform::IsCancelled(key) == 0) {
+    if ((ControlType() == 1 || ControlType() == 2) && platform::IsCancelled(key) == 0) {
       runInProgress_ = true;
       RunUpload(list);
     }
@@ -389,9 +385,9 @@ size_t CUploadCtrl::SkinWorkerCount() const {
 void CUploadCtrl::RequestSkinBitmaps(const std::string& basePath) {
   std::string url = basePath.rfind("http", 0) == 0 ? basePath : "http:" + basePath;
   if (!url.empty() && url.back() == '/') url.pop_back();
-  if (controlType_ == 2) {
+  if (ControlType() == 2) {
     QueueBitmapRequest(3, url + "/arrow.bmp");
-  } else if (controlType_ == 0) {
+  } else if (ControlType() == 0) {
     QueueBitmapRequest(0, url + "/1.bmp");
     QueueBitmapRequest(1, url + "/2.bmp");
     QueueBitmapRequest(2, url + "/pfeil.bmp");
@@ -428,136 +424,46 @@ int32_t CUploadCtrl::BPS() const {
   return static_cast<int32_t>(rate);
 }
 
-void CUploadCtrl::SetBPS(int32_t value) {
-  MarkModified();
-  platform::SetBps(static_cast<float>(value));
-}
-
-void CUploadCtrl::SetConversionSizeType(int16_t value) {
-  MarkModified();
-  conversionSizeType_ = value;
-  if (collector_->HasWindow()) collector_->SyncStatusRows();
-}
-
 void CUploadCtrl::ApplyRuleList(int selector, const std::string& text) {
   if (!collector_->HasWindow()) return;
   collector_->List().ClearExtensionList(selector);
   collector_->List().SetExtensionList(text, selector);
 }
 
-void CUploadCtrl::SetExtAllow(const std::string& value) {
-  MarkModified();
-  extAllow_ = value;
-  ApplyRuleList(0, value);
-}
-
-void CUploadCtrl::SetExtDeny(const std::string& value) {
-  MarkModified();
-  extDeny_ = value;
-  ApplyRuleList(1, value);
-}
-
-void CUploadCtrl::SetConvertExtAllow(const std::string& value) {
-  MarkModified();
-  convertExtAllow_ = value;
-  ApplyRuleList(2, value);
-}
-
-void CUploadCtrl::SetControlType(int16_t value) {
-  MarkModified();
-  controlType_ = value;
-  Rebuild();
-}
-
 void CUploadCtrl::ApplyContentSettings() {
   if (collector_->HasWindow()) collector_->ApplyContentSettings();
 }
 
-void CUploadCtrl::SetContentLine1(const std::string& value) {
-  MarkModified();
-  contentLine1_ = value;
-  ApplyContentSettings();
-}
-
-void CUploadCtrl::SetContentLine2(const std::string& value) {
-  MarkModified();
-  contentLine2_ = value;
-  ApplyContentSettings();
-}
-
-void CUploadCtrl::SetDisplayFont(const std::string& value) {
-  MarkModified();
-  displayFont_ = value;
-  ApplyContentSettings();
-}
-
-void CUploadCtrl::SetDisplayFontSize(int32_t value) {
-  MarkModified();
-  displayFontSize_ = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value)));
-  ApplyContentSettings();
-}
-
 int16_t CUploadCtrl::IsKorvoUser() const { return platform::IsKorvoUser(); }
 
-void CUploadCtrl::SetIsKorvoUser(int16_t value) {
-  MarkModified();
+void CUploadCtrl::WriteIsKorvoUser(int16_t value) {
   platform::SetIsKorvoUser(value);
-  if (bkColor_.empty()) {
+  if (BkColor().empty()) {
     platform::SetBackgroundColor(value != 0 ? platform::kKorvoBackground
                                             : platform::kDefaultBackground);
   }
   Rebuild();
 }
 
-void CUploadCtrl::SetBkColor(const std::string& value) {
-  MarkModified();
+void CUploadCtrl::WriteBkColor(const std::string& value) {
   if (value.size() <= 6 || value[0] != '#') return;
   const int red = HexPair(value, 1);
   const int green = HexPair(value, 3);
   const int blue = HexPair(value, 5);
   if (red < 0 || green < 0 || blue < 0) return;
-  bkColor_ = value;
+  properties_.SetText(P::BkColor, value);
   platform::SetBackgroundColor(platform::Rgb(red, green, blue));
   Rebuild();
 }
 
-void CUploadCtrl::SetBitmapPath(const std::string& value) {
-  MarkModified();
-  if (controlType_ != 0 && controlType_ != 2) return;
+void CUploadCtrl::WriteBitmapPath(const std::string& value) {
+  if (ControlType() != 0 && ControlType() != 2) return;
   if (HasWindow() && SkinWorkerCount() > 0) RequestSkinBitmaps(value);
-  bitmapPath_ = value;
-}
-
-std::string CUploadCtrl::ReadPropRefresh() {
-  std::string text;
-  text.swap(propRefresh_);
-  return text;
-}
-
-void CUploadCtrl::SetPropRefresh(const std::string& text) {
-  MarkModified();
-  propRefresh_ = text;
-}
-
-std::string CUploadCtrl::ReadPropRefreshErrorMsg() {
-  std::string text;
-  text.swap(propRefreshErrorMsg_);
-  return text;
-}
-
-void CUploadCtrl::SetPropRefreshErrorMsg(const std::string& text) {
-  MarkModified();
-  propRefreshErrorMsg_ = text;
-}
-
-void CUploadCtrl::SetMaxImageSize(int32_t value) {
-  MarkModified();
-  maxImageSize_ = value;
-  if (collector_->HasWindow()) collector_->List().SetMaxImageSize(value);
+  properties_.SetText(P::BitmapPath, value);
 }
 
 std::string CUploadCtrl::ConversionSize() const {
-  if (controlType_ == 2) return conversionSize_;
+  if (ControlType() == 2) return Text(P::ConversionSize);
   return collector_->CurrentConversionSize();
 }
 
@@ -565,49 +471,12 @@ std::string CUploadCtrl::ConversionSize() const {
 
 PersistedProperties CUploadCtrl::SavePersisted() const {
   PersistedProperties values;
-  values.server = server_;
-  values.port = port_;
-  values.user = user_;
-  values.password = password_;
-  values.dropDirectUpload = dropDirectUpload_;
-  values.sid = sid_;
-  values.displayImageAtUpload = displayImageAtUpload_;
-  values.uriCheck = uriCheck_;
-  values.uriUpload = uriUpload_;
-  values.timeout = timeout_;
-  values.directoryMode = directoryMode_;
-  values.conversionQualityActive = conversionQualityActive_;
-  values.conversionSizeType = conversionSizeType_;
-  values.useCheck = useCheck_;
-  values.extAllow = extAllow_;
-  values.extDeny = extDeny_;
-  values.uploadSectionTitle = uploadSectionTitle_;
-  values.workspaceSectionTitle = workspaceSectionTitle_;
-  values.showPreview = showPreview_;
+  for (const P property : platform::kPersistedOrder) values.CopyFrom(properties_, property);
   return values;
 }
 
 void CUploadCtrl::LoadPersisted(const PersistedProperties& values) {
-  server_ = values.server;
-  port_ = values.port;
-  user_ = values.user;
-  password_ = values.password;
-  dropDirectUpload_ = values.dropDirectUpload;
-  sid_ = values.sid;
-  displayImageAtUpload_ = values.displayImageAtUpload;
-  uriCheck_ = values.uriCheck;
-  uriUpload_ = values.uriUpload;
-  timeout_ = values.timeout;
-  directoryMode_ = values.directoryMode;
-  conversionQualityActive_ = values.conversionQualityActive;
-  conversionSizeType_ = values.conversionSizeType;
-  useCheck_ = values.useCheck;
-  extAllow_ = values.extAllow;
-  extDeny_ = values.extDeny;
-  uploadSectionTitle_ = values.uploadSectionTitle;
-  workspaceSectionTitle_ = values.workspaceSectionTitle;
-  // The 32-bit slot is restored whole; the property keeps its 16 bits.
-  showPreview_ = static_cast<int16_t>(values.showPreview);
+  for (const P property : platform::kPersistedOrder) properties_.CopyFrom(values, property);
 }
 
 void CUploadCtrl::LoadFromBag(const PropertyBag& bag) {

@@ -14,6 +14,7 @@
 #include "control/Persistence.h"
 #include "control/UploadRun.h"
 #include "panels/BoxOwner.h"
+#include "platform/PropertyValues.h"
 #include "platform/UploadControl.h"
 #include "platform/WindowHandle.h"
 
@@ -35,10 +36,6 @@ constexpr int32_t kDispIdUpload = 44;
 constexpr int32_t kDispIdAboutBox = -552;
 constexpr int32_t kEventStartInit = 1;
 constexpr int32_t kEventRefresh = 2;
-
-// The built-in upload server and session identifier.
-inline constexpr const char* kDefaultServer = "http://localhost:12430/";
-inline constexpr const char* kDefaultSid = "722625241749AF8C77F3BBBB420AFA4D084505";
 
 // The embeddable upload control: the one object a page sees. It holds the 42 properties, shows
 // one of its three full-size boxes (files, conversion, progress) and runs the upload sequence.
@@ -93,97 +90,56 @@ class CUploadCtrl : public QWidget,
   bool IsModified() const { return modified_; }
   void SetModified(bool modified) { modified_ = modified; }
 
-  // --- Properties (typed; the dispatch table calls these) ----------------------------------
-  std::string UploadSectionTitle() const override { return uploadSectionTitle_; }
-  void SetUploadSectionTitle(const std::string& value);
-  std::string WorkspaceSectionTitle() const override { return workspaceSectionTitle_; }
-  void SetWorkspaceSectionTitle(const std::string& value);
-  std::string Server() const override { return server_; }
-  void SetServer(const std::string& value);
-  int16_t Port() const { return port_; }
-  void SetPort(int16_t value);
-  std::string User() const { return user_; }
-  void SetUser(const std::string& value);
-  std::string Password() const { return password_; }
-  void SetPassword(const std::string& value);
-  int32_t DropDirectUpload() const override { return dropDirectUpload_; }
-  void SetDropDirectUpload(int32_t value);
+  // --- Properties -----------------------------------------------------------------------
+  // Every property is read and written through the dispatch interface, as the property table
+  // describes it. The typed reads below serve the core and the boxes.
+  std::string UploadSectionTitle() const override { return Text(P::UploadSectionTitle); }
+  std::string WorkspaceSectionTitle() const override { return Text(P::WorkspaceSectionTitle); }
+  std::string Server() const override { return Text(P::Server); }
+  int16_t Port() const { return Short(P::Port); }
+  std::string User() const { return Text(P::User); }
+  std::string Password() const { return Text(P::Password); }
+  int32_t DropDirectUpload() const override { return Number(P::DropDirectUpload); }
   // Process-wide, truncated toward zero.
   int32_t BPS() const;
-  void SetBPS(int32_t value);
-  std::string SID() const override { return sid_; }
-  void SetSID(const std::string& value);
-  int32_t DisplayImageAtUpload() const override { return displayImageAtUpload_; }
-  void SetDisplayImageAtUpload(int32_t value);
-  std::string URICheck() const override { return uriCheck_; }
-  void SetURICheck(const std::string& value);
-  std::string URIUpload() const override { return uriUpload_; }
-  void SetURIUpload(const std::string& value);
-  int16_t Timeout() const { return timeout_; }
-  void SetTimeout(int16_t value);
-  int16_t DirectoryMode() const override { return directoryMode_; }
-  void SetDirectoryMode(int16_t value);
-  int32_t ConversionQualityActive() const override { return conversionQualityActive_; }
-  void SetConversionQualityActive(int32_t value);
-  int16_t ConversionSizeType() const override { return static_cast<int16_t>(conversionSizeType_); }
-  void SetConversionSizeType(int16_t value);
-  std::string Version() const { return "1,1,2,5"; }
-  std::string ProtocolVersion() const { return "1.0"; }
-  int32_t UseCheck() const override { return useCheck_; }
-  void SetUseCheck(int32_t value);
-  std::string ExtAllow() const override { return extAllow_; }
-  void SetExtAllow(const std::string& value);
-  std::string ExtDeny() const override { return extDeny_; }
-  void SetExtDeny(const std::string& value);
-  int16_t RecursiveUpload() const override { return recursiveUpload_; }
-  void SetRecursiveUpload(int16_t value);
-  int16_t ControlType() const override { return controlType_; }
-  void SetControlType(int16_t value);
-  std::string ContentLine1() const override { return contentLine1_; }
-  void SetContentLine1(const std::string& value);
-  std::string ContentLine2() const override { return contentLine2_; }
-  void SetContentLine2(const std::string& value);
-  std::string DisplayFont() const override { return displayFont_; }
-  void SetDisplayFont(const std::string& value);
-  int16_t DisplayFontSize() const override { return displayFontSize_; }
-  // Keeps the low 16 bits, taken as a signed number.
-  void SetDisplayFontSize(int32_t value);
-  std::string ConvertExtAllow() const override { return convertExtAllow_; }
-  void SetConvertExtAllow(const std::string& value);
-  int32_t ConvertSize() const override { return convertSize_; }
-  void SetConvertSize(int32_t value);
-  int16_t ScaleDynamic() const override { return scaleDynamic_; }
-  void SetScaleDynamic(int16_t value);
-  std::string msgid() const override { return msgid_; }
-  void Setmsgid(const std::string& value);
-  std::string SI() const override { return si_; }
-  void SetSI(const std::string& value);
-  int16_t ShowPreview() const override { return showPreview_; }
-  void SetShowPreview(int16_t value);
+  std::string SID() const override { return Text(P::SID); }
+  int32_t DisplayImageAtUpload() const override { return Number(P::DisplayImageAtUpload); }
+  std::string URICheck() const override { return Text(P::URICheck); }
+  std::string URIUpload() const override { return Text(P::URIUpload); }
+  int16_t Timeout() const { return Short(P::Timeout); }
+  int16_t DirectoryMode() const override { return Short(P::DirectoryMode); }
+  int32_t ConversionQualityActive() const override { return Number(P::ConversionQualityActive); }
+  int16_t ConversionSizeType() const override { return Short(P::ConversionSizeType); }
+  std::string Version() const { return Text(P::Version); }
+  std::string ProtocolVersion() const { return Text(P::ProtocolVersion); }
+  int32_t UseCheck() const override { return Number(P::UseCheck); }
+  std::string ExtAllow() const override { return Text(P::ExtAllow); }
+  std::string ExtDeny() const override { return Text(P::ExtDeny); }
+  int16_t RecursiveUpload() const override { return Short(P::RecursiveUpload); }
+  int16_t ControlType() const override { return Short(P::ControlType); }
+  std::string ContentLine1() const override { return Text(P::ContentLine1); }
+  std::string ContentLine2() const override { return Text(P::ContentLine2); }
+  std::string DisplayFont() const override { return Text(P::DisplayFont); }
+  int16_t DisplayFontSize() const override { return Short(P::DisplayFontSize); }
+  std::string ConvertExtAllow() const override { return Text(P::ConvertExtAllow); }
+  int32_t ConvertSize() const override { return Number(P::ConvertSize); }
+  int16_t ScaleDynamic() const override { return Short(P::ScaleDynamic); }
+  std::string msgid() const override { return Text(P::msgid); }
+  std::string SI() const override { return Text(P::SI); }
+  int16_t ShowPreview() const override { return Short(P::ShowPreview); }
   // Process-wide.
   int16_t IsKorvoUser() const;
-  void SetIsKorvoUser(int16_t value);
-  std::string BkColor() const { return bkColor_; }
-  // Accepted only as "#rrggbb..." with three valid hexadecimal pairs; otherwise ignored.
-  void SetBkColor(const std::string& value);
-  std::string BitmapPath() const { return bitmapPath_; }
-  // Ignored unless ControlType is 0 or 2.
-  void SetBitmapPath(const std::string& value);
-  // Reading hands out the text and empties it (read-once); Peek leaves it.
-  std::string ReadPropRefresh();
-  std::string PeekPropRefresh() const { return propRefresh_; }
+  std::string BkColor() const { return Text(P::BkColor); }
+  std::string BitmapPath() const { return Text(P::BitmapPath); }
+  // Reading through dispatch hands out the text and empties it (read-once); Peek leaves it.
+  std::string PeekPropRefresh() const { return Text(P::PropRefresh); }
   void SetPropRefresh(const std::string& text) override;
-  int16_t IsLoad() const { return isLoad_; }
-  void SetIsLoad(int16_t value);
-  int32_t MaxFileSize() const override { return maxFileSize_; }
-  void SetMaxFileSize(int32_t value);
-  int32_t MaxImageSize() const override { return maxImageSize_; }
-  void SetMaxImageSize(int32_t value);
+  int16_t IsLoad() const { return Short(P::IsLoad); }
+  int32_t MaxFileSize() const override { return Number(P::MaxFileSize); }
+  int32_t MaxImageSize() const override { return Number(P::MaxImageSize); }
   // ControlType 2: the stored text; otherwise the transfer area's current choice.
   std::string ConversionSize() const override;
-  void SetConversionSize(const std::string& value);
-  std::string ReadPropRefreshErrorMsg();
-  std::string PeekPropRefreshErrorMsg() const { return propRefreshErrorMsg_; }
+  std::string PeekPropRefreshErrorMsg() const { return Text(P::PropRefreshErrorMsg); }
   void SetPropRefreshErrorMsg(const std::string& text) override;
 
   // The batch size-limit message (a format with one "%d").
@@ -277,45 +233,21 @@ class CUploadCtrl : public QWidget,
   void ApplyRuleList(int selector, const std::string& text);
   void ApplyContentSettings();
 
-  // Property members, in the order of the property table.
-  std::string uploadSectionTitle_;
-  std::string workspaceSectionTitle_;
-  std::string server_ = kDefaultServer;
-  int16_t port_ = 0;
-  std::string user_;
-  std::string password_;
-  int32_t dropDirectUpload_ = 0;
-  std::string sid_ = kDefaultSid;
-  int32_t displayImageAtUpload_ = 1;
-  std::string uriCheck_ = "URI_Check";
-  std::string uriUpload_ = "transfer/upload/380";
-  int16_t timeout_ = 0;
-  int16_t directoryMode_ = 3;
-  int32_t conversionQualityActive_ = 0;
-  int32_t conversionSizeType_ = 2;  // a 16-bit property in a 32-bit slot
-  int32_t useCheck_ = 1;
-  std::string extAllow_;
-  std::string extDeny_;
-  int16_t recursiveUpload_ = 0;
-  int16_t controlType_ = 0;
-  std::string contentLine1_ = "Ziehen Sie mit der Maus...";
-  std::string contentLine2_ = "Bild in diesen Bereich.";
-  std::string displayFont_ = "Verdana";
-  int16_t displayFontSize_ = -11;
-  std::string convertExtAllow_;
-  int32_t convertSize_ = 20480;
-  int16_t scaleDynamic_ = 1;
-  std::string msgid_;
-  std::string si_;
-  int16_t showPreview_ = 0;
-  std::string bkColor_;
-  std::string bitmapPath_;
-  std::string propRefresh_;
-  int16_t isLoad_ = 1;
-  int32_t maxFileSize_ = 0;
-  int32_t maxImageSize_ = 4;
-  std::string conversionSize_ = "800x600";
-  std::string propRefreshErrorMsg_;
+  using P = platform::Property;
+  std::string Text(P property) const { return properties_.Text(property); }
+  int32_t Number(P property) const { return properties_.Number(property); }
+  int16_t Short(P property) const { return properties_.Short(property); }
+  Variant ReadProperty(const platform::PropertyInfo& info);
+  void WriteProperty(const platform::PropertyInfo& info, const Variant& value);
+  void StoreProperty(platform::Property property, const Variant& value);
+  // Accepted only as "#rrggbb..." with three valid hexadecimal pairs; otherwise ignored.
+  void WriteBkColor(const std::string& value);
+  // Ignored unless ControlType is 0 or 2.
+  void WriteBitmapPath(const std::string& value);
+  void WriteIsKorvoUser(int16_t value);
+
+  // The property values, initially those of the property table.
+  platform::PropertyValues properties_;
   std::string sizeLimitMessage_;
 
   // Window and run state.

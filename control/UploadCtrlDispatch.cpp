@@ -1,122 +1,48 @@
-// The control's dispatch table (properties 1-42, methods 43, 44 and -552) and the property
-// writes that only store their value.
+// The control's dispatch table (the properties of the property table, methods 43, 44 and -552)
+// and the property reads and writes by the table's rules.
 
 #include <array>
 
 #include "control/UploadCtrl.h"
+#include "panels/FileCollectorBox.h"
+#include "platform/ProcessValues.h"
+#include "uploadlist/UploadList.h"
 
 namespace control {
 namespace {
 
-using Getter = Variant (*)(CUploadCtrl&);
-// Receives the value already converted to the property's type.
-using Putter = HResult (*)(CUploadCtrl&, const Variant&);
+using platform::Property;
+using platform::PropertyInfo;
+using platform::PropertyType;
 
-struct PropertyEntry {
-  int32_t dispId;
-  const char* name;
-  VarType type;
-  Getter get;
-  Putter put;  // nullptr: the property cannot be set
-};
-
-int16_t Short(const Variant& v) { return static_cast<int16_t>(v.number); }
-
-#define TEXT_PROPERTY(id, Name)                                                       \
-  PropertyEntry {                                                                     \
-    id, #Name, VarType::Bstr, [](CUploadCtrl& c) { return Variant::Text(c.Name()); }, \
-        [](CUploadCtrl& c, const Variant& v) {                                        \
-          c.Set##Name(v.text);                                                        \
-          return kSOk;                                                                \
-        }                                                                             \
+VarType VarTypeOf(PropertyType type) {
+  switch (type) {
+    case PropertyType::Text:
+      return VarType::Bstr;
+    case PropertyType::Short:
+      return VarType::I2;
+    case PropertyType::Long:
+      return VarType::I4;
+    case PropertyType::Bool:
+      return VarType::Bool;
   }
-#define SHORT_PROPERTY(id, Name)                                                  \
-  PropertyEntry {                                                                 \
-    id, #Name, VarType::I2, [](CUploadCtrl& c) { return Variant::I2(c.Name()); }, \
-        [](CUploadCtrl& c, const Variant& v) {                                    \
-          c.Set##Name(Short(v));                                                  \
-          return kSOk;                                                            \
-        }                                                                         \
-  }
-#define LONG_PROPERTY(id, Name)                                                   \
-  PropertyEntry {                                                                 \
-    id, #Name, VarType::I4, [](CUploadCtrl& c) { return Variant::I4(c.Name()); }, \
-        [](CUploadCtrl& c, const Variant& v) {                                    \
-          c.Set##Name(v.number);                                                  \
-          return kSOk;                                                            \
-        }                                                                         \
-  }
-#define BOOL_PROPERTY(id, Name)                                                            \
-  PropertyEntry {                                                                          \
-    id, #Name, VarType::Bool, [](CUploadCtrl& c) { return Variant::Bool(c.Name() != 0); }, \
-        [](CUploadCtrl& c, const Variant& v) {                                             \
-          c.Set##Name(v.number);                                                           \
-          return kSOk;                                                                     \
-        }                                                                                  \
-  }
+  return VarType::Empty;
+}
 
-// Identifiers follow the position in the table.
-const std::array<PropertyEntry, 42> kProperties = {{
-    TEXT_PROPERTY(1, UploadSectionTitle),
-    TEXT_PROPERTY(2, WorkspaceSectionTitle),
-    TEXT_PROPERTY(3, Server),
-    SHORT_PROPERTY(4, Port),
-    TEXT_PROPERTY(5, User),
-    TEXT_PROPERTY(6, Password),
-    BOOL_PROPERTY(7, DropDirectUpload),
-    LONG_PROPERTY(8, BPS),
-    TEXT_PROPERTY(9, SID),
-    BOOL_PROPERTY(10, DisplayImageAtUpload),
-    TEXT_PROPERTY(11, URICheck),
-    TEXT_PROPERTY(12, URIUpload),
-    SHORT_PROPERTY(13, Timeout),
-    SHORT_PROPERTY(14, DirectoryMode),
-    BOOL_PROPERTY(15, ConversionQualityActive),
-    SHORT_PROPERTY(16, ConversionSizeType),
-    PropertyEntry{17, "Version", VarType::Bstr,
-                  [](CUploadCtrl& c) { return Variant::Text(c.Version()); }, nullptr},
-    PropertyEntry{18, "ProtocolVersion", VarType::Bstr,
-                  [](CUploadCtrl& c) { return Variant::Text(c.ProtocolVersion()); }, nullptr},
-    BOOL_PROPERTY(19, UseCheck),
-    TEXT_PROPERTY(20, ExtAllow),
-    TEXT_PROPERTY(21, ExtDeny),
-    SHORT_PROPERTY(22, RecursiveUpload),
-    SHORT_PROPERTY(23, ControlType),
-    TEXT_PROPERTY(24, ContentLine1),
-    TEXT_PROPERTY(25, ContentLine2),
-    TEXT_PROPERTY(26, DisplayFont),
-    LONG_PROPERTY(27, DisplayFontSize),
-    TEXT_PROPERTY(28, ConvertExtAllow),
-    LONG_PROPERTY(29, ConvertSize),
-    SHORT_PROPERTY(30, ScaleDynamic),
-    TEXT_PROPERTY(31, msgid),
-    TEXT_PROPERTY(32, SI),
-    SHORT_PROPERTY(33, ShowPreview),
-    SHORT_PROPERTY(34, IsKorvoUser),
-    TEXT_PROPERTY(35, BkColor),
-    TEXT_PROPERTY(36, BitmapPath),
-    PropertyEntry{37, "PropRefresh", VarType::Bstr,
-                  [](CUploadCtrl& c) { return Variant::Text(c.ReadPropRefresh()); },
-                  [](CUploadCtrl& c, const Variant& v) {
-                    c.SetPropRefresh(v.text);
-                    return kSOk;
-                  }},
-    SHORT_PROPERTY(38, IsLoad),
-    LONG_PROPERTY(39, MaxFileSize),
-    LONG_PROPERTY(40, MaxImageSize),
-    TEXT_PROPERTY(41, ConversionSize),
-    PropertyEntry{42, "PropRefreshErrorMsg", VarType::Bstr,
-                  [](CUploadCtrl& c) { return Variant::Text(c.ReadPropRefreshErrorMsg()); },
-                  [](CUploadCtrl& c, const Variant& v) {
-                    c.SetPropRefreshErrorMsg(v.text);
-                    return kSOk;
-                  }},
-}};
-
-#undef TEXT_PROPERTY
-#undef SHORT_PROPERTY
-#undef LONG_PROPERTY
-#undef BOOL_PROPERTY
+// A stored value as a read in the property's type hands it out.
+Variant StoredVariant(const PropertyInfo& info, const platform::PropertyValues& values) {
+  switch (info.type) {
+    case PropertyType::Text:
+      return Variant::Text(values.Text(info.id));
+    case PropertyType::Short:
+      return Variant::I2(values.Short(info.id));
+    case PropertyType::Long:
+      return Variant::I4(values.Number(info.id));
+    case PropertyType::Bool:
+      return Variant::Bool(values.Number(info.id) != 0);
+  }
+  return Variant::Empty();
+}
 
 struct MethodEntry {
   int32_t dispId;
@@ -130,11 +56,6 @@ const std::array<MethodEntry, 3> kMethods = {{
     {kDispIdAboutBox, "AboutBox", {}},
 }};
 
-const PropertyEntry* FindProperty(int32_t dispId) {
-  if (dispId < 1 || dispId > static_cast<int32_t>(kProperties.size())) return nullptr;
-  return &kProperties[static_cast<size_t>(dispId - 1)];
-}
-
 const MethodEntry* FindMethod(int32_t dispId) {
   for (const MethodEntry& method : kMethods) {
     if (method.dispId == dispId) return &method;
@@ -145,9 +66,9 @@ const MethodEntry* FindMethod(int32_t dispId) {
 }  // namespace
 
 HResult CUploadCtrl::GetIdOfName(std::string_view name, int32_t& dispId) const {
-  for (const PropertyEntry& property : kProperties) {
+  for (const PropertyInfo& property : platform::kPropertyTable) {
     if (NamesEqual(name, property.name)) {
-      dispId = property.dispId;
+      dispId = static_cast<int32_t>(property.id);
       return kSOk;
     }
   }
@@ -162,13 +83,13 @@ HResult CUploadCtrl::GetIdOfName(std::string_view name, int32_t& dispId) const {
 
 std::vector<MemberInfo> CUploadCtrl::Members() const {
   std::vector<MemberInfo> members;
-  for (const PropertyEntry& property : kProperties) {
-    members.push_back(MemberInfo{property.dispId,
+  for (const PropertyInfo& property : platform::kPropertyTable) {
+    members.push_back(MemberInfo{static_cast<int32_t>(property.id),
                                  property.name,
                                  MemberKind::Property,
-                                 property.type,
+                                 VarTypeOf(property.type),
                                  {},
-                                 property.put == nullptr});
+                                 property.write == platform::WriteRule::Refused});
   }
   for (const MethodEntry& method : kMethods) {
     members.push_back(MemberInfo{method.dispId, method.name, MemberKind::Method, VarType::Empty,
@@ -178,29 +99,28 @@ std::vector<MemberInfo> CUploadCtrl::Members() const {
 }
 
 HResult CUploadCtrl::GetProperty(int32_t dispId, Variant& value) {
-  const PropertyEntry* property = FindProperty(dispId);
+  const PropertyInfo* property = platform::FindProperty(dispId);
   if (!property) return kDispEMemberNotFound;
-  value = property->get(*this);
+  value = ReadProperty(*property);
   return kSOk;
 }
 
 HResult CUploadCtrl::PutProperty(int32_t dispId, const Variant& value) {
-  const PropertyEntry* property = FindProperty(dispId);
+  const PropertyInfo* property = platform::FindProperty(dispId);
   if (!property) return kDispEMemberNotFound;
   Variant converted;
-  const HResult conversion = ChangeType(value, property->type, converted);
+  const HResult conversion = ChangeType(value, VarTypeOf(property->type), converted);
   if (!Succeeded(conversion)) return conversion;
-  if (!property->put) {
-    // A refused write still counts as a write for the host's persistence.
-    MarkModified();
-    return kCtlESetNotSupported;
-  }
-  return property->put(*this, converted);
+  // A refused or ignored write still counts as a write for the host's persistence.
+  MarkModified();
+  if (property->write == platform::WriteRule::Refused) return kCtlESetNotSupported;
+  WriteProperty(*property, converted);
+  return kSOk;
 }
 
 HResult CUploadCtrl::Invoke(int32_t dispId, const std::vector<Variant>& args, Variant& result) {
   result = Variant::Empty();
-  if (FindProperty(dispId)) {
+  if (platform::FindProperty(dispId)) {
     if (args.empty()) return GetProperty(dispId, result);
     if (args.size() == 1) return PutProperty(dispId, args[0]);
     return kDispEBadParamCount;
@@ -229,103 +149,99 @@ HResult CUploadCtrl::Invoke(int32_t dispId, const std::vector<Variant>& args, Va
   return kSOk;
 }
 
-// --- Writes that only store ------------------------------------------------------------------
+// --- Reads and writes by the table's rules ---------------------------------------------------
 
-void CUploadCtrl::SetUploadSectionTitle(const std::string& value) {
-  MarkModified();
-  uploadSectionTitle_ = value;
+Variant CUploadCtrl::ReadProperty(const PropertyInfo& info) {
+  switch (info.read) {
+    case platform::ReadRule::Value:
+      break;
+    case platform::ReadRule::ReadOnce: {
+      Variant value = StoredVariant(info, properties_);
+      properties_.SetText(info.id, {});
+      return value;
+    }
+    case platform::ReadRule::Control:
+      switch (info.id) {
+        case Property::BPS:
+          return Variant::I4(BPS());
+        case Property::IsKorvoUser:
+          return Variant::I2(IsKorvoUser());
+        case Property::ConversionSize:
+          return Variant::Text(ConversionSize());
+        default:
+          break;
+      }
+      break;
+  }
+  return StoredVariant(info, properties_);
 }
-void CUploadCtrl::SetWorkspaceSectionTitle(const std::string& value) {
-  MarkModified();
-  workspaceSectionTitle_ = value;
+
+void CUploadCtrl::StoreProperty(Property property, const Variant& value) {
+  if (value.type == VarType::Bstr) {
+    properties_.SetText(property, value.text);
+  } else {
+    properties_.SetNumber(property, value.number);
+  }
 }
-void CUploadCtrl::SetServer(const std::string& value) {
-  MarkModified();
-  server_ = value;
+
+void CUploadCtrl::WriteProperty(const PropertyInfo& info, const Variant& value) {
+  using platform::WriteRule;
+  if (info.write == WriteRule::Control) {
+    switch (info.id) {
+      case Property::BPS:
+        platform::SetBps(static_cast<float>(value.number));
+        return;
+      case Property::IsKorvoUser:
+        WriteIsKorvoUser(static_cast<int16_t>(value.number));
+        return;
+      case Property::BkColor:
+        WriteBkColor(value.text);
+        return;
+      case Property::BitmapPath:
+        WriteBitmapPath(value.text);
+        return;
+      default:
+        break;
+    }
+  }
+  StoreProperty(info.id, value);
+  switch (info.write) {
+    case WriteRule::StoreAndSyncSizeChoice:
+      if (collector_->HasWindow()) collector_->SyncStatusRows();
+      break;
+    case WriteRule::StoreAndReloadAllowList:
+      ApplyRuleList(0, value.text);
+      break;
+    case WriteRule::StoreAndReloadDenyList:
+      ApplyRuleList(1, value.text);
+      break;
+    case WriteRule::StoreAndReloadConvertList:
+      ApplyRuleList(2, value.text);
+      break;
+    case WriteRule::StoreAndRebuild:
+      Rebuild();
+      break;
+    case WriteRule::StoreAndApplyContent:
+      ApplyContentSettings();
+      break;
+    case WriteRule::StoreAndPassToList:
+      if (collector_->HasWindow()) collector_->List().SetMaxImageSize(value.number);
+      break;
+    case WriteRule::Store:
+    case WriteRule::Refused:
+    case WriteRule::Control:
+      break;
+  }
 }
-void CUploadCtrl::SetPort(int16_t value) {
+
+void CUploadCtrl::SetPropRefresh(const std::string& text) {
   MarkModified();
-  port_ = value;
+  properties_.SetText(Property::PropRefresh, text);
 }
-void CUploadCtrl::SetUser(const std::string& value) {
+
+void CUploadCtrl::SetPropRefreshErrorMsg(const std::string& text) {
   MarkModified();
-  user_ = value;
-}
-void CUploadCtrl::SetPassword(const std::string& value) {
-  MarkModified();
-  password_ = value;
-}
-void CUploadCtrl::SetDropDirectUpload(int32_t value) {
-  MarkModified();
-  dropDirectUpload_ = value;
-}
-void CUploadCtrl::SetSID(const std::string& value) {
-  MarkModified();
-  sid_ = value;
-}
-void CUploadCtrl::SetDisplayImageAtUpload(int32_t value) {
-  MarkModified();
-  displayImageAtUpload_ = value;
-}
-void CUploadCtrl::SetURICheck(const std::string& value) {
-  MarkModified();
-  uriCheck_ = value;
-}
-void CUploadCtrl::SetURIUpload(const std::string& value) {
-  MarkModified();
-  uriUpload_ = value;
-}
-void CUploadCtrl::SetTimeout(int16_t value) {
-  MarkModified();
-  timeout_ = value;
-}
-void CUploadCtrl::SetDirectoryMode(int16_t value) {
-  MarkModified();
-  directoryMode_ = value;
-}
-void CUploadCtrl::SetConversionQualityActive(int32_t value) {
-  MarkModified();
-  conversionQualityActive_ = value;
-}
-void CUploadCtrl::SetUseCheck(int32_t value) {
-  MarkModified();
-  useCheck_ = value;
-}
-void CUploadCtrl::SetRecursiveUpload(int16_t value) {
-  MarkModified();
-  recursiveUpload_ = value;
-}
-void CUploadCtrl::SetConvertSize(int32_t value) {
-  MarkModified();
-  convertSize_ = value;
-}
-void CUploadCtrl::SetScaleDynamic(int16_t value) {
-  MarkModified();
-  scaleDynamic_ = value;
-}
-void CUploadCtrl::Setmsgid(const std::string& value) {
-  MarkModified();
-  msgid_ = value;
-}
-void CUploadCtrl::SetSI(const std::string& value) {
-  MarkModified();
-  si_ = value;
-}
-void CUploadCtrl::SetShowPreview(int16_t value) {
-  MarkModified();
-  showPreview_ = value;
-}
-void CUploadCtrl::SetIsLoad(int16_t value) {
-  MarkModified();
-  isLoad_ = value;
-}
-void CUploadCtrl::SetMaxFileSize(int32_t value) {
-  MarkModified();
-  maxFileSize_ = value;
-}
-void CUploadCtrl::SetConversionSize(const std::string& value) {
-  MarkModified();
-  conversionSize_ = value;
+  properties_.SetText(Property::PropRefreshErrorMsg, text);
 }
 
 }  // namespace control

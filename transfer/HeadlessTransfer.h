@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/PropertyValues.h"
 #include "platform/UploadControl.h"
 #include "transfer/TransferOwner.h"
 
@@ -19,14 +20,15 @@ class HeadlessControl : public platform::IUploadControl {
   HeadlessControl(const HeadlessControl&) = delete;
   HeadlessControl& operator=(const HeadlessControl&) = delete;
 
-  std::string server = "http://localhost:12430/";
-  std::string sid = "722625241749AF8C77F3BBBB420AFA4D084505";
-  std::string si, msgId;
-  std::string uriCheck = "URI_Check";
-  std::string uriUpload = "transfer/upload/380";
+  using P = platform::Property;
+  std::string server = platform::InitialText(P::Server);
+  std::string sid = platform::InitialText(P::SID);
+  std::string si = platform::InitialText(P::SI), msgId = platform::InitialText(P::msgid);
+  std::string uriCheck = platform::InitialText(P::URICheck);
+  std::string uriUpload = platform::InitialText(P::URIUpload);
   int32_t useCheck = 0;
-  int16_t recursiveUpload = 0;
-  int16_t controlType = 0;
+  int16_t recursiveUpload = platform::InitialShort(P::RecursiveUpload);
+  int16_t controlType = platform::InitialShort(P::ControlType);
   std::string propRefresh, propRefreshErrorMsg;
   int refreshCount = 0;
 
@@ -38,21 +40,27 @@ class HeadlessControl : public platform::IUploadControl {
   std::string URIUpload() const override { return uriUpload; }
   int32_t UseCheck() const override { return useCheck; }
   int16_t RecursiveUpload() const override { return recursiveUpload; }
-  int16_t DirectoryMode() const override { return 3; }
+  int16_t DirectoryMode() const override { return platform::InitialShort(P::DirectoryMode); }
   int16_t ControlType() const override { return controlType; }
-  int32_t DisplayImageAtUpload() const override { return 0; }
-  int32_t DropDirectUpload() const override { return 0; }
-  std::string ExtAllow() const override { return {}; }
-  std::string ExtDeny() const override { return {}; }
-  std::string ConvertExtAllow() const override { return {}; }
-  int32_t MaxFileSize() const override { return 0; }
-  int32_t MaxImageSize() const override { return 0; }
-  std::string ConversionSize() const override { return {}; }
-  int16_t ConversionSizeType() const override { return 2; }
-  int32_t ConversionQualityActive() const override { return 0; }
-  int32_t ConvertSize() const override { return 20480; }
-  int16_t ScaleDynamic() const override { return 1; }
-  int16_t ShowPreview() const override { return 0; }
+  int32_t DisplayImageAtUpload() const override {
+    return platform::InitialNumber(P::DisplayImageAtUpload);
+  }
+  int32_t DropDirectUpload() const override { return platform::InitialNumber(P::DropDirectUpload); }
+  std::string ExtAllow() const override { return platform::InitialText(P::ExtAllow); }
+  std::string ExtDeny() const override { return platform::InitialText(P::ExtDeny); }
+  std::string ConvertExtAllow() const override { return platform::InitialText(P::ConvertExtAllow); }
+  int32_t MaxFileSize() const override { return platform::InitialNumber(P::MaxFileSize); }
+  int32_t MaxImageSize() const override { return platform::InitialNumber(P::MaxImageSize); }
+  std::string ConversionSize() const override { return platform::InitialText(P::ConversionSize); }
+  int16_t ConversionSizeType() const override {
+    return platform::InitialShort(P::ConversionSizeType);
+  }
+  int32_t ConversionQualityActive() const override {
+    return platform::InitialNumber(P::ConversionQualityActive);
+  }
+  int32_t ConvertSize() const override { return platform::InitialNumber(P::ConvertSize); }
+  int16_t ScaleDynamic() const override { return platform::InitialShort(P::ScaleDynamic); }
+  int16_t ShowPreview() const override { return platform::InitialShort(P::ShowPreview); }
   void SetPropRefresh(const std::string& text) override { propRefresh = text; }
   void SetPropRefreshErrorMsg(const std::string& text) override { propRefreshErrorMsg = text; }
   void FireRefresh(int16_t, const std::string&) override { ++refreshCount; }

@@ -4,6 +4,7 @@ upload_add_test(control_tests QT
   SOURCES
     DispatchTest.cpp
     PersistenceTest.cpp
+    PropertyTableTest.cpp
     UploadCtrlTest.cpp
     UploadRunTest.cpp
   LIBS upload_control_lib)

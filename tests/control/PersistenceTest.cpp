@@ -13,31 +13,32 @@ using control::PersistedProperties;
 using control::PropertyBag;
 using control::Variant;
 using controltest::ControlTest;
+using P = platform::Property;
 using platform::Registry;
 using platform::RegistryRoot;
 
 // A set of values unlike every initial one.
 PersistedProperties Unusual() {
   PersistedProperties v;
-  v.server = "https://upload.localhost:8443/";
-  v.port = -2;
-  v.user = "anna";
-  v.password = "geh\xC3\xA9im";
-  v.dropDirectUpload = 1;
-  v.sid = "S1";
-  v.displayImageAtUpload = 0;
-  v.uriCheck = "check";
-  v.uriUpload = "up/1";
-  v.timeout = 30;
-  v.directoryMode = 2;
-  v.conversionQualityActive = 1;
-  v.conversionSizeType = 3;
-  v.useCheck = 0;
-  v.extAllow = "jpg,png";
-  v.extDeny = "exe";
-  v.uploadSectionTitle = "Oben";
-  v.workspaceSectionTitle = "Unten";
-  v.showPreview = 1;
+  v.SetText(P::Server, "https://upload.localhost:8443/");
+  v.SetNumber(P::Port, -2);
+  v.SetText(P::User, "anna");
+  v.SetText(P::Password, "geh\xC3\xA9im");
+  v.SetNumber(P::DropDirectUpload, 1);
+  v.SetText(P::SID, "S1");
+  v.SetNumber(P::DisplayImageAtUpload, 0);
+  v.SetText(P::URICheck, "check");
+  v.SetText(P::URIUpload, "up/1");
+  v.SetNumber(P::Timeout, 30);
+  v.SetNumber(P::DirectoryMode, 2);
+  v.SetNumber(P::ConversionQualityActive, 1);
+  v.SetNumber(P::ConversionSizeType, 3);
+  v.SetNumber(P::UseCheck, 0);
+  v.SetText(P::ExtAllow, "jpg,png");
+  v.SetText(P::ExtDeny, "exe");
+  v.SetText(P::UploadSectionTitle, "Oben");
+  v.SetText(P::WorkspaceSectionTitle, "Unten");
+  v.SetNumber(P::ShowPreview, 1);
   return v;
 }
 
@@ -61,7 +62,7 @@ TEST_F(ControlTest, PageParametersRoundTripExceptSizeTypesAboveOne) {
   CUploadCtrl target;
   target.LoadFromBag(bag);
   PersistedProperties expected = Unusual();
-  expected.conversionSizeType = 1;  // the boolean exchange cannot carry 3
+  expected.SetNumber(P::ConversionSizeType, 1);  // the boolean exchange cannot carry 3
   EXPECT_EQ(target.SavePersisted(), expected);
   EXPECT_FALSE(target.IsModified());
 
@@ -122,10 +123,10 @@ TEST_F(ControlTest, StreamRoundTripKeepsEveryValueWhole) {
 }
 
 TEST(Persistence, StreamLayoutIsLittleEndianWithCountedTexts) {
-  PersistedProperties v;
-  v.server = "ab";
-  v.port = 0x0102;
-  v.dropDirectUpload = 0x11223344;
+  PersistedProperties v = PersistedProperties::Empty();
+  v.SetText(P::Server, "ab");
+  v.SetNumber(P::Port, 0x0102);
+  v.SetNumber(P::DropDirectUpload, 0x11223344);
   const std::string bytes = control::SaveToStream(v);
   const std::string head(
       "\x00\x00\x01\x00"  // version 1.0
@@ -144,7 +145,7 @@ TEST(Persistence, StreamLayoutIsLittleEndianWithCountedTexts) {
 TEST(Persistence, DamagedStreamsChangeNothing) {
   const std::string whole = control::SaveToStream(Unusual());
   PersistedProperties start;
-  start.server = "kept";
+  start.SetText(P::Server, "kept");
   for (size_t length = 0; length < whole.size(); ++length) {
     PersistedProperties values = start;
     EXPECT_FALSE(control::LoadFromStream(whole.substr(0, length), values)) << length;
@@ -171,7 +172,7 @@ TEST(Persistence, DamagedStreamsChangeNothing) {
 TEST_F(ControlTest, SettingsAreWrittenWhenAControlIsDestroyed) {
   {
     CUploadCtrl ctrl;
-    ctrl.SetShowPreview(1);
+    ASSERT_EQ(control::PutPropertyByName(ctrl, "ShowPreview", Variant::I2(1)), control::kSOk);
     platform::SetBps(12345.9f);
     platform::SetSizeType(4);
   }

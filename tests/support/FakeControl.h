@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "platform/CancelRegistry.h"
+#include "platform/PropertyValues.h"
 #include "platform/UploadControl.h"
 #include "platform/WindowHandle.h"
 
 namespace testsupport {
 
-// A control for core tests: plain members with the control's initial values, the Refresh events
+// A control for core tests: plain members with the property table's initial values, the Refresh
 // it was sent, and a pump that runs an optional hook (to cancel or close mid-run).
 class FakeControl : public platform::IUploadControl {
  public:
@@ -20,26 +21,29 @@ class FakeControl : public platform::IUploadControl {
   }
   ~FakeControl() override { platform::RemoveCancelKey(CancelKey()); }
 
-  std::string server = "http://localhost:12430/";
-  std::string sid = "722625241749AF8C77F3BBBB420AFA4D084505";
-  std::string si, msgId;
-  std::string uriCheck = "URI_Check";
-  std::string uriUpload = "transfer/upload/380";
-  int32_t useCheck = 1;
-  int16_t recursiveUpload = 0;
-  int16_t directoryMode = 3;
-  int16_t controlType = 0;
-  int32_t displayImageAtUpload = 1;
-  int32_t dropDirectUpload = 0;
-  std::string extAllow, extDeny, convertExtAllow;
-  int32_t maxFileSize = 0;
-  int32_t maxImageSize = 4;
-  std::string conversionSize = "800x600";
-  int16_t conversionSizeType = 2;
-  int32_t conversionQualityActive = 0;
-  int32_t convertSize = 20480;
-  int16_t scaleDynamic = 1;
-  int16_t showPreview = 0;
+  using P = platform::Property;
+  std::string server = platform::InitialText(P::Server);
+  std::string sid = platform::InitialText(P::SID);
+  std::string si = platform::InitialText(P::SI), msgId = platform::InitialText(P::msgid);
+  std::string uriCheck = platform::InitialText(P::URICheck);
+  std::string uriUpload = platform::InitialText(P::URIUpload);
+  int32_t useCheck = platform::InitialNumber(P::UseCheck);
+  int16_t recursiveUpload = platform::InitialShort(P::RecursiveUpload);
+  int16_t directoryMode = platform::InitialShort(P::DirectoryMode);
+  int16_t controlType = platform::InitialShort(P::ControlType);
+  int32_t displayImageAtUpload = platform::InitialNumber(P::DisplayImageAtUpload);
+  int32_t dropDirectUpload = platform::InitialNumber(P::DropDirectUpload);
+  std::string extAllow = platform::InitialText(P::ExtAllow);
+  std::string extDeny = platform::InitialText(P::ExtDeny);
+  std::string convertExtAllow = platform::InitialText(P::ConvertExtAllow);
+  int32_t maxFileSize = platform::InitialNumber(P::MaxFileSize);
+  int32_t maxImageSize = platform::InitialNumber(P::MaxImageSize);
+  std::string conversionSize = platform::InitialText(P::ConversionSize);
+  int16_t conversionSizeType = platform::InitialShort(P::ConversionSizeType);
+  int32_t conversionQualityActive = platform::InitialNumber(P::ConversionQualityActive);
+  int32_t convertSize = platform::InitialNumber(P::ConvertSize);
+  int16_t scaleDynamic = platform::InitialShort(P::ScaleDynamic);
+  int16_t showPreview = platform::InitialShort(P::ShowPreview);
 
   std::string propRefresh, propRefreshErrorMsg;
   std::vector<std::pair<int16_t, std::string>> refreshEvents;
