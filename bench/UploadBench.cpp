@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "imaging/ImageLibrary.h"
+#include "platform/ControlValues.h"
 #include "transfer/HeadlessTransfer.h"
 #include "transfer/UploadTransfer.h"
 #include "uploadlist/UploadList.h"
@@ -259,8 +260,9 @@ ChildReport TransferRun(const std::string& server, int16_t controlType,
     transfer.SetVariant(controlType);
     transfer.SetCancelKey();
     const auto start = std::chrono::steady_clock::now();
-    report.result = controlType == 2 ? transfer.UploadPerFile(list, errorText, report.errorCode)
-                                     : transfer.Upload(list, errorText, report.errorCode);
+    const bool dropZone = platform::ControlTypeOf(controlType) == platform::ControlType::DropZone;
+    report.result = dropZone ? transfer.UploadPerFile(list, errorText, report.errorCode)
+                             : transfer.Upload(list, errorText, report.errorCode);
     report.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }

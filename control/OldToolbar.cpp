@@ -5,12 +5,13 @@
 
 #include "platform/DialogService.h"
 #include "platform/Registry.h"
+#include "resources/StringIds.h"
 
 namespace control {
 namespace {
 
-constexpr int kMessageId = 210;
-constexpr int kCaptionId = 227;
+constexpr int kMessageId = resources::kStringOldToolbar;
+constexpr int kCaptionId = resources::kStringHintCaption;
 
 }  // namespace
 

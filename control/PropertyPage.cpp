@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "control/AboutBox.h"
+#include "resources/StringIds.h"
 #include "resources/StringTable.h"
 
 namespace control {
@@ -29,7 +30,7 @@ CUploadPropPage::CUploadPropPage(QWidget* parent) : QWidget(parent) {
 }
 
 QString CUploadPropPage::PageCaption() {
-  return QString::fromStdString(resources::LoadString(200));
+  return QString::fromStdString(resources::LoadString(resources::kStringPageGeneral));
 }
 
 }  // namespace control

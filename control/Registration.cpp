@@ -4,6 +4,7 @@
 
 #include "control/ComInterfaces.h"
 #include "platform/Registry.h"
+#include "resources/StringIds.h"
 #include "resources/StringTable.h"
 
 namespace control {
@@ -53,7 +54,7 @@ bool RegisterProgId(const std::string& progId, const std::string& typeName,
 bool RegisterControlClass(const std::string& modulePath) {
   const std::string classId = FormatGuid(kClsidUploadCtrl);
   const std::string key = "CLSID\\" + classId;
-  const std::string typeName = resources::LoadString(1);
+  const std::string typeName = resources::LoadString(resources::kStringControlName);
   const bool ok = Set(key, "", typeName) && Set(key + "\\ProgID", "", kControlProgId) &&
                   Set(key + "\\InprocServer32", "", modulePath) &&
                   Set(key + "\\InprocServer32", "ThreadingModel", "Apartment") &&
@@ -74,7 +75,7 @@ bool RegisterControlClass(const std::string& modulePath) {
 bool RegisterPropPageClass(const std::string& modulePath) {
   const std::string classId = FormatGuid(kClsidUploadPropPage);
   const std::string key = "CLSID\\" + classId;
-  const std::string typeName = resources::LoadString(2);
+  const std::string typeName = resources::LoadString(resources::kStringPropertyPageName);
   return Set(key, "", typeName) && Set(key + "\\ProgID", "", kPropPageProgId) &&
          Set(key + "\\InprocServer32", "", modulePath) &&
          Set(key + "\\InprocServer32", "ThreadingModel", "Apartment") &&

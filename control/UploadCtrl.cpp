@@ -12,12 +12,14 @@
 #include "panels/FileCollectorBox.h"
 #include "panels/ProgressorBox.h"
 #include "platform/CancelRegistry.h"
+#include "platform/ControlValues.h"
 #include "platform/DialogService.h"
 #include "platform/ProcessValues.h"
 #include "platform/WindowMessages.h"
 #include "platform/qt/MessagePump.h"
 #include "platform/qt/PrivateMessageEvent.h"
 #include "platform/qt/WindowRegistry.h"
+#include "resources/StringIds.h"
 #include "resources/StringTable.h"
 #include "uploadlist/AdmissionRules.h"
 #include "uploadlist/UploadList.h"
@@ -26,8 +28,8 @@ namespace control {
 namespace {
 
 constexpr int kTimerDelayMs = 500;
-constexpr int kStringOldToolbar = 210;
-constexpr int kStringHint = 227;  // "Hinweis!"
+using resources::kStringOldToolbar;
+constexpr int kStringHint = resources::kStringHintCaption;
 
 CUploadCtrl::AboutBoxHook& AboutHook() {
   static CUploadCtrl::AboutBoxHook hook;
@@ -215,7 +217,7 @@ void CUploadCtrl::SetViewMode(int mode) {
   const bool files = mode == kViewFiles;
   const bool converter = mode == kViewConverter;
   const bool progress = mode == kViewProgress;
-  if (progress && ControlType() == 2) {
+  if (progress && platform::ControlTypeOf(ControlType()) == platform::ControlType::DropZone) {
     const double expected = 1.25 * collector_->List().GetTotalUploadSize();
     progressor_->SetExpectedBytes(static_cast<uint32_t>(expected));
   }
@@ -267,9 +269,11 @@ bool CUploadCtrl::BrowseForFiles() {
   if (platform::DialogService().FileDialog(request, paths) && platform::IsCancelled(key) == 0) {
     for (const std::string& path : paths) collector_->AddPath(path);
     uploadlist::UploadList& list = collector_->List();
-    if (ControlType() == 2) list.ShowTooLargeNotice(window_);
+    const bool dropZone = platform::ControlTypeOf(ControlType()) == platform::ControlType::DropZone;
+    if (dropZone) list.ShowTooLargeNotice(window_);
     list.ShowRefusedNotice(window_);
-    if ((ControlType() == 1 || ControlType() == 2) && platform::IsCancelled(key) == 0) {
+    if (platform::ControlTypeOf(ControlType()) != platform::ControlType::Standard &&
+        platform::IsCancelled(key) == 0) {
       runInProgress_ = true;
       RunUpload(list);
     }
@@ -385,9 +389,9 @@ size_t CUploadCtrl::SkinWorkerCount() const {
 void CUploadCtrl::RequestSkinBitmaps(const std::string& basePath) {
   std::string url = basePath.rfind("http", 0) == 0 ? basePath : "http:" + basePath;
   if (!url.empty() && url.back() == '/') url.pop_back();
-  if (ControlType() == 2) {
+  if (platform::ControlTypeOf(ControlType()) == platform::ControlType::DropZone) {
     QueueBitmapRequest(3, url + "/arrow.bmp");
-  } else if (ControlType() == 0) {
+  } else if (platform::HoldsControlType(ControlType(), platform::ControlType::Standard)) {
     QueueBitmapRequest(0, url + "/1.bmp");
     QueueBitmapRequest(1, url + "/2.bmp");
     QueueBitmapRequest(2, url + "/pfeil.bmp");
@@ -457,13 +461,18 @@ void CUploadCtrl::WriteBkColor(const std::string& value) {
 }
 
 void CUploadCtrl::WriteBitmapPath(const std::string& value) {
-  if (ControlType() != 0 && ControlType() != 2) return;
+  if (!platform::HoldsControlType(ControlType(), platform::ControlType::Standard) &&
+      !platform::HoldsControlType(ControlType(), platform::ControlType::DropZone)) {
+    return;
+  }
   if (HasWindow() && SkinWorkerCount() > 0) RequestSkinBitmaps(value);
   properties_.SetText(P::BitmapPath, value);
 }
 
 std::string CUploadCtrl::ConversionSize() const {
-  if (ControlType() == 2) return Text(P::ConversionSize);
+  if (platform::ControlTypeOf(ControlType()) == platform::ControlType::DropZone) {
+    return Text(P::ConversionSize);
+  }
   return collector_->CurrentConversionSize();
 }
 

@@ -210,13 +210,13 @@ void CUploadCtrl::WriteProperty(const PropertyInfo& info, const Variant& value) 
       if (collector_->HasWindow()) collector_->SyncStatusRows();
       break;
     case WriteRule::StoreAndReloadAllowList:
-      ApplyRuleList(0, value.text);
+      ApplyRuleList(uploadlist::ExtensionLists::kAllow, value.text);
       break;
     case WriteRule::StoreAndReloadDenyList:
-      ApplyRuleList(1, value.text);
+      ApplyRuleList(uploadlist::ExtensionLists::kDeny, value.text);
       break;
     case WriteRule::StoreAndReloadConvertList:
-      ApplyRuleList(2, value.text);
+      ApplyRuleList(uploadlist::ExtensionLists::kConvert, value.text);
       break;
     case WriteRule::StoreAndRebuild:
       Rebuild();

@@ -1,14 +1,16 @@
 #include "control/UploadRun.h"
 
 #include "platform/CancelRegistry.h"
+#include "platform/ControlValues.h"
 #include "platform/DialogService.h"
+#include "resources/StringIds.h"
 #include "uploadlist/AdmissionRules.h"
 #include "uploadlist/UploadList.h"
 
 namespace control {
 namespace {
 
-constexpr int kCaptionHint = 227;  // "Hinweis!"
+constexpr int kCaptionHint = resources::kStringHintCaption;
 
 }  // namespace
 
@@ -21,7 +23,8 @@ int RunUpload(IUploadRunHost& host, uploadlist::UploadList& list) {
   std::string failureText;
 
   const int16_t controlType = control.ControlType();
-  if (controlType == 0) {
+  const platform::ControlType variant = platform::ControlTypeOf(controlType);
+  if (platform::HoldsControlType(controlType, platform::ControlType::Standard)) {
     if (!control.ConversionSize().empty()) {
       host.Converter().Reset();
       host.SetViewMode(kViewConverter);
@@ -37,7 +40,7 @@ int RunUpload(IUploadRunHost& host, uploadlist::UploadList& list) {
         return 0;
       }
     }
-  } else if (controlType == 1 || controlType == 2) {
+  } else if (variant != platform::ControlType::Standard) {
     host.Converter().Reset();
     host.SetViewMode(kViewConverter);
     if (gone()) return 0;
@@ -53,7 +56,8 @@ int RunUpload(IUploadRunHost& host, uploadlist::UploadList& list) {
   }
   if (gone()) return 0;
 
-  if (controlType == 2 && !uploadlist::ApplyBatchSizeRule(control, list, host.SizeLimitMessage())) {
+  if (variant == platform::ControlType::DropZone &&
+      !uploadlist::ApplyBatchSizeRule(control, list, host.SizeLimitMessage())) {
     // The size dialog is modal and pumps: the page may have closed meanwhile.
     if (gone()) return 0;
     host.FileCollector().ClearTransferList();
@@ -77,7 +81,7 @@ int RunUpload(IUploadRunHost& host, uploadlist::UploadList& list) {
     return 0;
   }
 
-  if (controlType == 1 || controlType == 2) host.FileCollector().ClearTransferList();
+  if (variant != platform::ControlType::Standard) host.FileCollector().ClearTransferList();
   if (failureKind > 0) {
     host.FileCollector().ShowConversionFailure(failureKind, failureText);
   } else if (!failureText.empty()) {

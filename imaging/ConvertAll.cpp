@@ -3,34 +3,29 @@
 #include <vector>
 
 #include "platform/CancelRegistry.h"
+#include "platform/ControlValues.h"
 #include "uploadlist/AdmissionRules.h"
 #include "uploadlist/UploadList.h"
 
 namespace imaging {
 namespace {
 
-enum class Variant { kStandard, kSingleImage, kDropZone };
-
-Variant VariantOf(int16_t controlType) {
-  if (controlType == 1) return Variant::kSingleImage;
-  if (controlType == 2) return Variant::kDropZone;
-  return Variant::kStandard;
-}
+using Variant = platform::ControlType;
 
 }  // namespace
 
 int ConvertAll(IConversionHost& host, uploadlist::UploadList& list, std::string& currentName,
                int& cancelled) {
-  const Variant variant = VariantOf(host.ControlType());
+  const Variant variant = platform::ControlTypeOf(host.ControlType());
   host.ClearCancelRequest();
 
   std::string boxText;
   int sizeType = 0;
-  if (variant == Variant::kSingleImage) {
+  if (variant == Variant::SingleImage) {
     boxText = kSingleImageBox;
     sizeType = kSingleImageSizeType;
   } else {
-    boxText = variant == Variant::kDropZone ? host.ConversionSize() : host.CurrentConversionSize();
+    boxText = variant == Variant::DropZone ? host.ConversionSize() : host.CurrentConversionSize();
     sizeType = host.ConversionSizeType();
     if (sizeType == 0) return 1;
   }
@@ -41,7 +36,7 @@ int ConvertAll(IConversionHost& host, uploadlist::UploadList& list, std::string&
   const uint32_t total = list.GetTotalSize();
   int index = 1;
   int position = 100;
-  host.SetProgressRange(variant == Variant::kDropZone ? kDropZoneProgressRange : kProgressRange);
+  host.SetProgressRange(variant == Variant::DropZone ? kDropZoneProgressRange : kProgressRange);
   host.SetProgressPosition(0, 0);
 
   // False when the pass must stop: the control was closed (before or during the pump) or the
@@ -80,7 +75,7 @@ int ConvertAll(IConversionHost& host, uploadlist::UploadList& list, std::string&
     currentName = key;
     host.SetProgressText(key, entry->GetSize(), total, index, count);
     if (entry->IsImage()) {
-      if (variant == Variant::kStandard) {
+      if (variant == Variant::Standard) {
         int width = 0;
         int height = 0;
         host.GetPictureSize(width, height);
@@ -93,12 +88,12 @@ int ConvertAll(IConversionHost& host, uploadlist::UploadList& list, std::string&
                                                          host.ConvertSize()) == 0) {
         // The standard and drop-zone controls upload the file's own bytes instead.
         cancelled = 0;
-        if (variant == Variant::kSingleImage) return 0;
+        if (variant == Variant::SingleImage) return 0;
       }
       setPosition((position + 50) / count);
-    } else if (variant == Variant::kStandard) {
+    } else if (variant == Variant::Standard) {
       host.HideThumbnail();
-    } else if (variant == Variant::kDropZone) {
+    } else if (variant == Variant::DropZone) {
       setPosition(position / count);
       setPosition((position + 50) / count);
       nonImages.push_back(entry->GetPath());

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "imaging/SourceReader.h"
+#include "platform/ControlValues.h"
 
 namespace imaging {
 
@@ -495,7 +496,9 @@ int ImageAdapter::Convert(const std::string& sizeText, int sizeType, std::string
                           int fileSize, int toJpeg, int scaleDynamic, int byteLimit) {
   const std::string previousOutput = outputPath_;
   try {
-    const bool byteLimitMode = controlType_ == 1 && static_cast<std::int16_t>(scaleDynamic) == 1;
+    const bool byteLimitMode =
+        platform::ControlTypeOf(controlType_) == platform::ControlType::SingleImage &&
+        static_cast<std::int16_t>(scaleDynamic) == 1;
     // A JPEG not yet tested is tested by the box conversion's own read: decoding it twice would
     // double the cost of the whole conversion.
     const bool testWhileReading = !byteLimitMode && evaluated_ == 0 &&
@@ -527,7 +530,7 @@ int ImageAdapter::Convert(const std::string& sizeText, int sizeType, std::string
       std::filesystem::remove(outputPath_, ignored);
       outputPath_ = previousOutput;
     }
-    if (controlType_ == 0) return 1;
+    if (platform::HoldsControlType(controlType_, platform::ControlType::Standard)) return 1;
     OnConversionFailed();
     return 0;
   }

@@ -8,8 +8,10 @@
 
 #include "imaging/ConvertAll.h"
 #include "panels/BoxOwner.h"
+#include "platform/ControlValues.h"
 #include "platform/DialogService.h"
 #include "platform/WindowHandle.h"
+#include "resources/StringIds.h"
 
 namespace panels {
 namespace {
@@ -58,7 +60,8 @@ void CConverterBox::CreateWindow() {
   auto* layout = new QVBoxLayout(panel);
   auto* line = new QLabel(panel);
   auto* bar = new QProgressBar(panel);
-  bar->setRange(0, controlType_ == 2 ? imaging::kDropZoneProgressRange : imaging::kProgressRange);
+  const bool dropZone = platform::ControlTypeOf(controlType_) == platform::ControlType::DropZone;
+  bar->setRange(0, dropZone ? imaging::kDropZoneProgressRange : imaging::kProgressRange);
   auto* picture = new QLabel(panel);
   picture->setAlignment(Qt::AlignCenter);
   picture->setProperty("childId", 1050);
@@ -99,7 +102,7 @@ void CConverterBox::DestroyWindow() {
 void CConverterBox::Reset() {
   SetProgressPosition(0, 0);
   SetProgressText("", 0, 0, 0, 0);
-  if (controlType_ != 1 && controlType_ != 2) HideThumbnail();
+  if (platform::ControlTypeOf(controlType_) == platform::ControlType::Standard) HideThumbnail();
 }
 
 bool CConverterBox::Convert(uploadlist::UploadList& list, int& failureKind,
@@ -108,9 +111,11 @@ bool CConverterBox::Convert(uploadlist::UploadList& list, int& failureKind,
 }
 
 void CConverterBox::Cancel() {
-  const bool dropZone = controlType_ == 2;
-  const int answer = platform::ShowMessage(Owner(), dropZone ? 213 : 211, dropZone ? 214 : 212,
-                                           platform::kMbQuestionYesNo);
+  const bool dropZone = platform::ControlTypeOf(controlType_) == platform::ControlType::DropZone;
+  const int answer = platform::ShowMessage(
+      Owner(), dropZone ? resources::kStringAskCancelPhotos : resources::kStringAskCancel,
+      dropZone ? resources::kStringAskCancelPhotosCaption : resources::kStringAskCancelCaption,
+      platform::kMbQuestionYesNo);
   if (answer != platform::kIdYes) return;
   cancelRequested_ = true;
   owner_.ShowFileView();
@@ -118,7 +123,10 @@ void CConverterBox::Cancel() {
 
 std::string CConverterBox::CurrentConversionSize() const {
   // The standard control's ConversionSize is the transfer area's current choice.
-  return controlType_ == 2 ? std::string() : owner_.Control().ConversionSize();
+  if (platform::ControlTypeOf(controlType_) == platform::ControlType::DropZone) {
+    return std::string();
+  }
+  return owner_.Control().ConversionSize();
 }
 
 std::string CConverterBox::ConversionSize() const { return owner_.Control().ConversionSize(); }
@@ -141,9 +149,9 @@ void CConverterBox::SetProgressText(const std::string& name, uint32_t /*size*/, 
     return;
   }
   const QString file = QString::fromStdString(name);
-  if (controlType_ == 2) {
+  if (platform::ControlTypeOf(controlType_) == platform::ControlType::DropZone) {
     line_->setText(QString("Optimiere: %1").arg(file));
-  } else if (controlType_ == 1) {
+  } else if (platform::ControlTypeOf(controlType_) == platform::ControlType::SingleImage) {
     line_->setText(QString("Konvertiere %1...   \r\n(%2 von %3)").arg(file).arg(index).arg(count));
   } else {
     line_->setText(QString("Konvertiere %1... (%2 von %3)").arg(file).arg(index).arg(count));

@@ -10,7 +10,9 @@
 
 #include "panels/BoxOwner.h"
 #include "platform/CancelRegistry.h"
+#include "platform/ControlValues.h"
 #include "platform/ProcessValues.h"
+#include "transfer/TransferCodes.h"
 #include "uploadlist/FormatSize.h"
 
 namespace panels {
@@ -84,15 +86,16 @@ void CFileCollectorBox::CreateWindow() {
   panel_ = panel;
   view_ = view;
 
-  list_.ClearExtensionList(0);
-  list_.SetExtensionList(control.ExtAllow(), 0);
-  list_.ClearExtensionList(1);
-  list_.SetExtensionList(control.ExtDeny(), 1);
-  list_.ClearExtensionList(2);
-  list_.SetExtensionList(control.ConvertExtAllow(), 2);
+  using uploadlist::ExtensionLists;
+  list_.ClearExtensionList(ExtensionLists::kAllow);
+  list_.SetExtensionList(control.ExtAllow(), ExtensionLists::kAllow);
+  list_.ClearExtensionList(ExtensionLists::kDeny);
+  list_.SetExtensionList(control.ExtDeny(), ExtensionLists::kDeny);
+  list_.ClearExtensionList(ExtensionLists::kConvert);
+  list_.SetExtensionList(control.ConvertExtAllow(), ExtensionLists::kConvert);
   SyncStatusRows();
 
-  if (controlType_ == 1) {
+  if (platform::ControlTypeOf(controlType_) == platform::ControlType::SingleImage) {
     // The single-image panel greets with the two content lines until the first refresh.
     view->addItem(QString::fromStdString(owner_.ContentLine1()));
     view->addItem(QString::fromStdString(owner_.ContentLine2()));
@@ -115,8 +118,11 @@ void CFileCollectorBox::DestroyWindow() {
 void CFileCollectorBox::AddPath(const std::string& path) {
   WaitCursor wait;
   platform::IUploadControl& control = owner_.Control();
-  if (controlType_ == 0 || controlType_ == 2) {
-    list_.SetDirectoryMode(control.RecursiveUpload() != 0 && IsFolder(path) ? 2 : 3);
+  if (platform::HoldsControlType(controlType_, platform::ControlType::Standard) ||
+      platform::HoldsControlType(controlType_, platform::ControlType::DropZone)) {
+    const bool folderTree = control.RecursiveUpload() != 0 && IsFolder(path);
+    list_.SetDirectoryMode(folderTree ? platform::DirectoryMode::kRelativeName
+                                      : platform::DirectoryMode::kFileName);
   }
   list_.Add(control.Window(), path, true);
   RefreshView();
@@ -151,12 +157,14 @@ void CFileCollectorBox::ClearTransferList() {
 }
 
 void CFileCollectorBox::ShowConversionFailure(int kind, const std::string& fileName) {
-  if (controlType_ != 1 || !view_) return;
+  if (platform::ControlTypeOf(controlType_) != platform::ControlType::SingleImage || !view_) return;
+  // The file's transfer was cancelled; any other kind: it could not be converted.
+  const bool cancelled = kind == transfer::kErrorFile;
   const std::string lines[4] = {
-      kind == 1 ? "Die Übertragung der Datei" : "Die Datei " + fileName,
-      kind == 1 ? fileName : "konnte nicht konvertiert werden.",
-      kind == 1 ? "wurde abgebrochen." : "Eine Übertragung der Datei",
-      kind == 1 ? "" : "ist nicht möglich!",
+      cancelled ? "Die Übertragung der Datei" : "Die Datei " + fileName,
+      cancelled ? fileName : "konnte nicht konvertiert werden.",
+      cancelled ? "wurde abgebrochen." : "Eine Übertragung der Datei",
+      cancelled ? "" : "ist nicht möglich!",
   };
   for (int row = 0; row < 4; ++row) {
     auto* item = new QListWidgetItem(QString::fromStdString(lines[row]));
@@ -166,7 +174,7 @@ void CFileCollectorBox::ShowConversionFailure(int kind, const std::string& fileN
 }
 
 std::string CFileCollectorBox::CurrentConversionSize() const {
-  if (controlType_ == 1) return {};
+  if (platform::ControlTypeOf(controlType_) == platform::ControlType::SingleImage) return {};
   // Until the status box exists, its choice is the saved one.
   const int choice = platform::SizeType();
   if (choice < 0 || choice >= static_cast<int>(std::size(kPictureSizes))) return {};
@@ -174,7 +182,7 @@ std::string CFileCollectorBox::CurrentConversionSize() const {
 }
 
 void CFileCollectorBox::ApplyContentSettings() {
-  if (controlType_ != 1 || !view_) return;
+  if (platform::ControlTypeOf(controlType_) != platform::ControlType::SingleImage || !view_) return;
   QFont font(QString::fromStdString(owner_.DisplayFont()));
   const int16_t size = owner_.DisplayFontSize();
   // Negative heights are pixel sizes.

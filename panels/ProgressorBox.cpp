@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "panels/BoxOwner.h"
+#include "platform/ControlValues.h"
 #include "transfer/ServerAddress.h"
 #include "transfer/UploadTransfer.h"
 #include "uploadlist/UploadList.h"
@@ -55,7 +56,7 @@ void CProgressorBox::CreateWindow() {
   auto* cancel = new QPushButton(QString::fromUtf8("Abbrechen"), panel);
   cancel->setToolTip(QString::fromUtf8("Upload abbrechen"));
   cancel->setProperty("childId", 1040);
-  fileBar->setVisible(controlType_ != 1 && controlType_ != 2);
+  fileBar->setVisible(platform::ControlTypeOf(controlType_) == platform::ControlType::Standard);
   layout->addStretch();
   layout->addWidget(batchBar);
   layout->addWidget(fileLine);
@@ -102,8 +103,9 @@ void CProgressorBox::SetExpectedBytes(uint32_t bytes) {
 
 bool CProgressorBox::RunTransfer(uploadlist::UploadList& list, int& errorCode,
                                  std::string& errorText) {
-  const int result = controlType_ == 2 ? transfer_->UploadPerFile(list, errorText, errorCode)
-                                       : transfer_->Upload(list, errorText, errorCode);
+  const int result = platform::ControlTypeOf(controlType_) == platform::ControlType::DropZone
+                         ? transfer_->UploadPerFile(list, errorText, errorCode)
+                         : transfer_->Upload(list, errorText, errorCode);
   return result != 0;
 }
 

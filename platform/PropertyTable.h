@@ -7,6 +7,9 @@
 #include <span>
 #include <string_view>
 
+#include "platform/ControlValues.h"
+#include "resources/StringIds.h"
+
 namespace platform {
 
 // The control's properties by their dispatch identifier, which is their row in kPropertyTable
@@ -121,9 +124,11 @@ inline constexpr std::array<PropertyInfo, kPropertyCount> kPropertyTable = [] {
   // clang-format off
   return std::array<PropertyInfo, kPropertyCount>{{
       {.id = UploadSectionTitle, .name = "UploadSectionTitle", .type = Text,
-       .initialStringId = 208, .persistedAt = 17, .persistAs = P::Text},
+       .initialStringId = resources::kStringUploadSectionTitle, .persistedAt = 17,
+       .persistAs = P::Text},
       {.id = WorkspaceSectionTitle, .name = "WorkspaceSectionTitle", .type = Text,
-       .initialStringId = 209, .persistedAt = 18, .persistAs = P::Text},
+       .initialStringId = resources::kStringWorkspaceSectionTitle, .persistedAt = 18,
+       .persistAs = P::Text},
       {.id = Server, .name = "Server", .type = Text, .initialText = kDefaultServer,
        .persistedAt = 1, .persistAs = P::Text},
       {.id = Port, .name = "Port", .type = Short, .persistedAt = 2, .persistAs = P::Short},
@@ -143,7 +148,8 @@ inline constexpr std::array<PropertyInfo, kPropertyCount> kPropertyTable = [] {
       {.id = URIUpload, .name = "URIUpload", .type = Text, .initialText = "transfer/upload/380",
        .persistedAt = 9, .persistAs = P::Text},
       {.id = Timeout, .name = "Timeout", .type = Short, .persistedAt = 10, .persistAs = P::Short},
-      {.id = DirectoryMode, .name = "DirectoryMode", .type = Short, .initialNumber = 3,
+      {.id = DirectoryMode, .name = "DirectoryMode", .type = Short,
+       .initialNumber = platform::DirectoryMode::kFileName,
        .persistedAt = 11, .persistAs = P::Short},
       {.id = ConversionQualityActive, .name = "ConversionQualityActive", .type = Bool,
        .persistedAt = 12, .persistAs = P::Bool},

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/ControlValues.h"
+
 namespace transfer {
 namespace {
 
@@ -98,7 +100,9 @@ bool ParseCheckFileResult(const std::string& line, std::string& name, int32_t& c
 
 CheckLine ClassifyCheckLine(const std::string& line, int16_t controlType) {
   CheckLine result;
-  if (HasValue(line, controlType == 1 ? "SI=" : "SID=")) {
+  const bool singleImage =
+      platform::ControlTypeOf(controlType) == platform::ControlType::SingleImage;
+  if (HasValue(line, singleImage ? "SI=" : "SID=")) {
     result.kind = CheckLineKind::kSession;
   } else if (HasValue(line, "VERSION=")) {
     result.kind = CheckLineKind::kVersion;

@@ -4,11 +4,14 @@
 #include <ctime>
 
 #include "platform/CancelRegistry.h"
+#include "platform/ControlValues.h"
 #include "platform/DialogService.h"
 #include "platform/ProcessValues.h"
+#include "resources/StringIds.h"
 #include "resources/StringTable.h"
 #include "transfer/MultipartFormat.h"
 #include "transfer/RateEstimate.h"
+#include "transfer/TransferCodes.h"
 #include "uploadlist/UploadEntry.h"
 #include "uploadlist/UploadList.h"
 
@@ -93,9 +96,11 @@ bool UploadTransfer::Connect() {
   if (connected_) return true;
   address_ = owner_.GetServerAddress();
   if (!address_.Usable() || !connection_->Open(options_)) {
-    platform::ShowMessageText(
-        0, resources::LoadString(244) + address_.host + resources::LoadString(245), 0,
-        platform::kMbOk);
+    platform::ShowMessageText(0,
+                              resources::LoadString(resources::kStringNoConnectionStart) +
+                                  address_.host +
+                                  resources::LoadString(resources::kStringNoConnectionEnd),
+                              0, platform::kMbOk);
     return false;
   }
   connected_ = true;
@@ -121,9 +126,12 @@ void UploadTransfer::ReportError(int code, const std::string& text) {
 }
 
 bool UploadTransfer::AskCancel() {
-  const bool dropZone = variant_ == 2;
-  const int answer = platform::ShowMessage(owner_.Control().Window(), dropZone ? 213 : 211,
-                                           dropZone ? 214 : 212, platform::kMbQuestionYesNo);
+  const bool dropZone = platform::ControlTypeOf(variant_) == platform::ControlType::DropZone;
+  const int answer = platform::ShowMessage(
+      owner_.Control().Window(),
+      dropZone ? resources::kStringAskCancelPhotos : resources::kStringAskCancel,
+      dropZone ? resources::kStringAskCancelPhotosCaption : resources::kStringAskCancelCaption,
+      platform::kMbQuestionYesNo);
   if (answer == platform::kIdYes) abortRequested_ = 1;
   return abortRequested_ != 0;
 }
@@ -136,8 +144,10 @@ std::string UploadTransfer::BuildSessionParts() const {
 std::string UploadTransfer::FileNameToSend(const uploadlist::UploadEntry& entry,
                                            bool single) const {
   const bool converted = entry.IsConverted();
-  if (owner_.Control().RecursiveUpload() != 0 && (variant_ == 0 || variant_ == 2) && !single &&
-      entry.GetRelativeName() != entry.GetPath()) {
+  if (owner_.Control().RecursiveUpload() != 0 &&
+      (platform::HoldsControlType(variant_, platform::ControlType::Standard) ||
+       platform::HoldsControlType(variant_, platform::ControlType::DropZone)) &&
+      !single && entry.GetRelativeName() != entry.GetPath()) {
     return converted ? entry.GetConvertedRelativeName() : entry.GetRelativeName();
   }
   return converted ? entry.GetUploadFileName() : entry.GetFileName();
@@ -177,22 +187,24 @@ void UploadTransfer::BeforeFile(size_t file) {
   uploadlist::UploadEntry& entry = *run_.entries[file];
   const uint32_t size = SourceSize(entry);
   owner_.SetTotals(BatchBarRange(batchTotal_, run_.perFile), size);
-  const std::string name = variant_ == 2 ? entry.GetDisplayName() : SourcePath(entry);
+  const bool dropZone = platform::ControlTypeOf(variant_) == platform::ControlType::DropZone;
+  const std::string name = dropZone ? entry.GetDisplayName() : SourcePath(entry);
   owner_.SetFile(name, size, batchTotal_, run_.firstIndex + static_cast<int>(file), run_.count);
 }
 
 void UploadTransfer::FileOpenFailed(size_t file) {
-  const std::string text =
-      resources::LoadString(243) + SourcePath(*run_.entries[file]) + resources::LoadString(242);
+  const std::string text = resources::LoadString(resources::kStringFileNotOpenedStart) +
+                           SourcePath(*run_.entries[file]) +
+                           resources::LoadString(resources::kStringFileNotOpenedEnd);
   *run_.errorText = text;
   platform::ShowMessageText(0, text, 0, platform::kMbOk);
-  *run_.errorCode = 3;
+  *run_.errorCode = kErrorCheck;
 }
 
 void UploadTransfer::FileSizeChanged(size_t file, int64_t actualSize) {
   const uploadlist::UploadEntry& entry = *run_.entries[file];
   *run_.errorText = SizeChangedText(SourcePath(entry), SourceSize(entry), actualSize);
-  *run_.errorCode = 0;
+  *run_.errorCode = kErrorGeneral;
 }
 
 void UploadTransfer::FileStarted(size_t) {
@@ -233,8 +245,9 @@ void UploadTransfer::AfterFileFailure(std::string& errorText, int& errorCode) {
   if (owner_.Control().UseCheck() == 0) return;
   if (!Check(*run_.list, errorText)) {
     if (!errorText.empty()) {
-      platform::ShowMessageText(0, resources::LoadString(240) + errorText, 0, platform::kMbOk);
-      errorCode = 3;
+      platform::ShowMessageText(0, resources::LoadString(resources::kStringCheckFailed) + errorText,
+                                0, platform::kMbOk);
+      errorCode = kErrorCheck;
     }
   } else {
     int32_t code = 0;
@@ -261,9 +274,10 @@ UploadTransfer::Sent UploadTransfer::SendRequest(
   UploadBody body(BuildSessionParts(), std::move(files), BuildClosing(), this);
   const std::shared_ptr<HttpConnection> connection = connection_;
   const std::shared_ptr<bool> alive = alive_;
-  HttpOutcome outcome =
-      connection->Post(ObjectUrl(owner_.Control().URIUpload()), HeaderLines(),
-                       body.AnnouncedLength(), body, /*followRedirects=*/variant_ == 2, nullptr);
+  HttpOutcome outcome = connection->Post(
+      ObjectUrl(owner_.Control().URIUpload()), HeaderLines(), body.AnnouncedLength(), body,
+      /*followRedirects=*/platform::ControlTypeOf(variant_) == platform::ControlType::DropZone,
+      nullptr);
   if (!*alive) return Sent::kDestroyed;
   if (outcome.kind == HttpOutcome::Kind::kReplied && !body.Finished()) {
     // A server may answer (a refusal, mostly) before the body has arrived; the files not sent
@@ -281,20 +295,20 @@ UploadTransfer::Sent UploadTransfer::SendRequest(
   switch (outcome.kind) {
     case HttpOutcome::Kind::kReplied:
       if (outcome.status == 0) {
-        errorCode = 0;
+        errorCode = kErrorGeneral;
         return Sent::kFailed;
       }
       return Sent::kDelivered;
 
     case HttpOutcome::Kind::kCannotOpen:
-      platform::ShowMessage(0, 241, 0, platform::kMbOk);
-      errorCode = run_.perFile ? 3 : 0;
+      platform::ShowMessage(0, resources::kStringUploadOpenRequestFailed, 0, platform::kMbOk);
+      errorCode = run_.perFile ? kErrorCheck : kErrorGeneral;
       return Sent::kFailed;
 
     case HttpOutcome::Kind::kAborted:
       switch (body.Stop()) {
         case BodyStop::kGone:
-          errorCode = 1;
+          errorCode = kErrorFile;
           return Sent::kFailed;
         case BodyStop::kSizeChanged:
           return Sent::kFailed;  // the error text names the file; nothing was sent of it
@@ -305,11 +319,11 @@ UploadTransfer::Sent UploadTransfer::SendRequest(
           break;
       }
       if (Gone()) {
-        errorCode = 1;
+        errorCode = kErrorFile;
         return Sent::kFailed;
       }
       errorText = currentPath;
-      errorCode = 1;
+      errorCode = kErrorFile;
       return Sent::kFailed;
 
     case HttpOutcome::Kind::kFailed:
@@ -317,14 +331,14 @@ UploadTransfer::Sent UploadTransfer::SendRequest(
         // The connection broke while a file was being sent.
         AfterFileFailure(errorText, errorCode);
         if (!Gone()) errorText = currentPath;
-        errorCode = 1;
+        errorCode = kErrorFile;
         return Sent::kFailed;
       }
       errorText = Truncated(outcome.message);
-      errorCode = 0;
+      errorCode = kErrorGeneral;
       if (run_.perFile && !abortRequested_ && outcome.platformError != 12007) {
-        platform::ShowMessageText(owner_.Control().Window(), errorText, 234,
-                                  platform::kMbInfoForeground);
+        platform::ShowMessageText(owner_.Control().Window(), errorText,
+                                  resources::kStringErrorCaption, platform::kMbInfoForeground);
       }
       return Sent::kFailed;
   }
@@ -344,11 +358,11 @@ bool UploadTransfer::SendAll(uploadlist::UploadList& list, std::string& errorTex
 
   if (SendRequest(entries, 0, errorText, errorCode) != Sent::kDelivered) return false;
   if (Gone()) {
-    errorCode = 1;
+    errorCode = kErrorFile;
     return false;
   }
-  owner_.Control().SetPropRefresh("error=0");
-  owner_.Control().FireRefresh(0, std::string());
+  owner_.Control().SetPropRefresh("error=" + std::to_string(kCheckAccepted));
+  owner_.Control().FireRefresh(kCheckAccepted, std::string());
   return true;
 }
 
@@ -370,7 +384,7 @@ bool UploadTransfer::SendEachFile(uploadlist::UploadList& list, std::string& err
     if (sent != Sent::kDelivered) {
       // A file that failed after the user had confirmed the cancel question still tells the
       // page the check's verdict.
-      if (errorCode == 1 && abortRequested_ && !Gone()) ReportError(checkCode, reportText);
+      if (errorCode == kErrorFile && abortRequested_ && !Gone()) ReportError(checkCode, reportText);
       return false;
     }
   }
@@ -396,20 +410,22 @@ int UploadTransfer::Upload(uploadlist::UploadList& list, std::string& errorText,
   if (owner_.Control().UseCheck() != 0) {
     if (!Check(list, errorText)) {
       if (!errorText.empty()) {
-        platform::ShowMessageText(0, resources::LoadString(240) + errorText, 0, platform::kMbOk);
+        platform::ShowMessageText(0,
+                                  resources::LoadString(resources::kStringCheckFailed) + errorText,
+                                  0, platform::kMbOk);
       }
-      errorCode = 0;
+      errorCode = kErrorGeneral;
       return 0;
     }
     int32_t code = 0;
     list.GetBatchCheckResult(code, errorText);
-    if (code > 1) {
+    if (code > kCheckSomeRefused) {
       int32_t fileCode = 0;
       std::string fileText;
       list.GetLastFileCheckResult(fileCode, fileText);
       if (!fileText.empty()) errorText.clear();
       list.SetLastFileCheckResult(0, std::string());
-      errorCode = 0;
+      errorCode = kErrorGeneral;
       return 0;
     }
     if (list.GetCount() == 0) return 1;
@@ -436,17 +452,17 @@ int UploadTransfer::UploadPerFile(uploadlist::UploadList& list, std::string& err
 
   if (owner_.Control().UseCheck() != 0) {
     if (!Check(list, errorText)) {
-      errorCode = 3;
+      errorCode = kErrorCheck;
       return 0;
     }
     list.GetBatchCheckResult(checkCode, errorText);
-    if (checkCode > 1) {
-      errorCode = 0;
+    if (checkCode > kCheckSomeRefused) {
+      errorCode = kErrorGeneral;
       reportText = list.GetFileErrorRecords();
       ReportError(checkCode, reportText);
       return 0;
     }
-    if (checkCode == 1) reportText = list.GetFileErrorRecords();
+    if (checkCode == kCheckSomeRefused) reportText = list.GetFileErrorRecords();
   }
   if (list.GetCount() == 0) {
     ReportError(checkCode, reportText);

@@ -2,7 +2,9 @@
 // any of them is sent.
 #include <cstdio>
 
+#include "platform/ControlValues.h"
 #include "platform/DialogService.h"
+#include "resources/StringIds.h"
 #include "resources/StringTable.h"
 #include "transfer/CheckReply.h"
 #include "transfer/MultipartFormat.h"
@@ -63,12 +65,13 @@ bool UploadTransfer::Check(uploadlist::UploadList& list, std::string& errorText)
                   BuildClosing(), nullptr);
   std::string reply;
   const std::shared_ptr<HttpConnection> connection = connection_;
-  const HttpOutcome outcome =
-      connection->Post(ObjectUrl(owner_.Control().URICheck()), HeaderLines(), length, body,
-                       /*followRedirects=*/variant_ == 2, &reply);
+  const HttpOutcome outcome = connection->Post(
+      ObjectUrl(owner_.Control().URICheck()), HeaderLines(), length, body,
+      /*followRedirects=*/platform::ControlTypeOf(variant_) == platform::ControlType::DropZone,
+      &reply);
   switch (outcome.kind) {
     case HttpOutcome::Kind::kCannotOpen:
-      platform::ShowMessage(0, 232, 0, platform::kMbOk);
+      platform::ShowMessage(0, resources::kStringCheckOpenRequestFailed, 0, platform::kMbOk);
       return false;
     case HttpOutcome::Kind::kFailed:
     case HttpOutcome::Kind::kAborted:
@@ -122,22 +125,26 @@ bool UploadTransfer::HandleCheckReply(long status, const std::string& reply,
 
   const platform::WindowHandle owner = owner_.Control().Window();
   if (!lastRecognised) {
-    if (variant_ == 2) {
-      platform::ShowMessage(owner, 235, 236, platform::kMbErrorForeground);
+    if (platform::ControlTypeOf(variant_) == platform::ControlType::DropZone) {
+      platform::ShowMessage(owner, resources::kStringCookiesRequired,
+                            resources::kStringCookiesCaption, platform::kMbErrorForeground);
     } else {
-      platform::ShowMessageText(owner, resources::LoadString(233) + replyText, 234,
-                                platform::kMbErrorForeground);
+      platform::ShowMessageText(
+          owner, resources::LoadString(resources::kStringCheckReplyMalformed) + replyText,
+          resources::kStringErrorCaption, platform::kMbErrorForeground);
     }
     return false;
   }
   if (!refusals.empty()) {
     const std::string names = uploadlist::ShortenNameList(refusals);
-    if (variant_ == 2) {
-      platform::ShowMessageText(owner, resources::LoadString(238) + names, 239,
-                                platform::kMbInfoForeground);
+    if (platform::ControlTypeOf(variant_) == platform::ControlType::DropZone) {
+      platform::ShowMessageText(owner,
+                                resources::LoadString(resources::kStringQuotaExceeded) + names,
+                                resources::kStringQuotaCaption, platform::kMbInfoForeground);
     } else {
-      platform::ShowMessageText(owner, resources::LoadString(237) + names, 234,
-                                platform::kMbInfoForeground);
+      platform::ShowMessageText(owner,
+                                resources::LoadString(resources::kStringFilesNotUploaded) + names,
+                                resources::kStringErrorCaption, platform::kMbInfoForeground);
     }
     list.RemoveFilesWithError();
   }

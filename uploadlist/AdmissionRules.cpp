@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/ControlValues.h"
 #include "platform/DialogService.h"
 #include "platform/ProcessValues.h"
 #include "platform/UploadControl.h"
+#include "resources/StringIds.h"
 #include "resources/StringTable.h"
 #include "uploadlist/ExtensionLists.h"
 #include "uploadlist/TextUtil.h"
@@ -93,7 +95,9 @@ void SelectBatchOverflow(const UploadList& list, int32_t maxFileSize,
 
 bool ApplyBatchSizeRule(const platform::IUploadControl& control, UploadList& list,
                         const std::string& messageFormat) {
-  if (control.ControlType() != 2) return true;
+  if (platform::ControlTypeOf(control.ControlType()) != platform::ControlType::DropZone) {
+    return true;
+  }
   std::vector<std::string> paths;
   SelectBatchOverflow(list, control.MaxFileSize(), paths);
   if (paths.empty()) return true;
@@ -111,23 +115,28 @@ bool ShowNotImageNotice(platform::WindowHandle parent, const std::vector<std::st
   if (names.empty()) return true;
   std::string lines;
   for (const auto& name : names) lines += name + "\r\n";
-  const std::string text =
-      resources::LoadString(222) + resources::LoadString(223) + ShortenNameList(lines);
-  platform::ShowMessageText(parent, text, 224, platform::kMbInfoForeground);
+  const std::string text = resources::LoadString(resources::kStringNotAnImage) +
+                           resources::LoadString(resources::kStringNotUploadedFollow) +
+                           ShortenNameList(lines);
+  platform::ShowMessageText(parent, text, resources::kStringWrongTypeCaption,
+                            platform::kMbInfoForeground);
   return false;
 }
 
 void ShowFourGigabyteNotice(platform::WindowHandle parent) {
-  platform::ShowMessage(parent, 225, 221, platform::kMbInfoForeground);
+  platform::ShowMessage(parent, resources::kStringLargerThan4Gb, resources::kStringNoticeCaption,
+                        platform::kMbInfoForeground);
 }
 
 void ShowFolderNotice(platform::WindowHandle parent) {
-  platform::ShowMessage(parent, 226, 227, platform::kMbInfoForeground);
+  platform::ShowMessage(parent, resources::kStringNoFolders, resources::kStringHintCaption,
+                        platform::kMbInfoForeground);
 }
 
 void ShowSingleImageNotice(platform::WindowHandle parent) {
-  platform::DialogService().MessageBox(parent, resources::LoadString(228), kApplicationTitle,
-                                       platform::kMbOk | platform::kMbIconExclamation);
+  platform::DialogService().MessageBox(
+      parent, resources::LoadString(resources::kStringOnlyOneImage), kApplicationTitle,
+      platform::kMbOk | platform::kMbIconExclamation);
 }
 
 std::string FormatNumber(const std::string& format, long long value) {

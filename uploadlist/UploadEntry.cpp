@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/ControlValues.h"
 #include "platform/Paths.h"
 
 namespace uploadlist {
@@ -122,11 +123,11 @@ void UploadEntry::Init(const std::string& path, const std::string& relativeName,
 
 std::string UploadEntry::GetDisplayName() const {
   switch (directoryMode_) {
-    case 1:
+    case platform::DirectoryMode::kPath:
       return path_;
-    case 2:
+    case platform::DirectoryMode::kRelativeName:
       return relativeName_;
-    case 3:
+    case platform::DirectoryMode::kFileName:
       return fileName_;
     default:
       return std::string();

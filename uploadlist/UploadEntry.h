@@ -6,6 +6,7 @@
 
 #include "imaging/ImageAdapter.h"
 #include "imaging/ThumbnailBitmap.h"
+#include "platform/ControlValues.h"
 
 namespace uploadlist {
 
@@ -79,7 +80,7 @@ class UploadEntry {
   bool exists_ = false;
   bool converted_ = false;
   bool convertible_ = false;
-  int16_t directoryMode_ = -1;
+  int16_t directoryMode_ = platform::DirectoryMode::kNone;
   int16_t controlType_ = 0;
   int32_t checkCode_ = -1;
   uint32_t size_ = 0;

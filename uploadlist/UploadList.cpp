@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "platform/ControlValues.h"
 #include "platform/DialogService.h"
 #include "platform/UploadControl.h"
+#include "resources/StringIds.h"
 #include "resources/StringTable.h"
 #include "uploadlist/AdmissionRules.h"
 
@@ -42,19 +44,21 @@ bool UploadList::ShowRefusedNotice(platform::WindowHandle parent) {
   if (refusedNames_.empty()) return true;
   std::string text;
   if (!extensions_.RawText(ExtensionLists::kAllow).empty()) {
-    text = resources::LoadString(215) + extensions_.GetExtensionListText(ExtensionLists::kAllow);
+    text = resources::LoadString(resources::kStringAllowedExtensions) +
+           extensions_.GetExtensionListText(ExtensionLists::kAllow);
     if (!extensions_.RawText(ExtensionLists::kConvert).empty()) {
       text += ", " + extensions_.GetExtensionListText(ExtensionLists::kConvert);
     }
     text += ".";
   } else if (!extensions_.RawText(ExtensionLists::kDeny).empty()) {
-    text =
-        resources::LoadString(217) + extensions_.GetExtensionListText(ExtensionLists::kDeny) + ".";
+    text = resources::LoadString(resources::kStringDeniedExtensions) +
+           extensions_.GetExtensionListText(ExtensionLists::kDeny) + ".";
   }
   const std::string names = ShortenNameList(refusedNames_);
-  if (controlType_ != 2) {
-    text += resources::LoadString(218) + names;
-    platform::ShowMessageText(parent, text, 221, platform::kMbInfoForeground);
+  if (platform::ControlTypeOf(controlType_) != platform::ControlType::DropZone) {
+    text += resources::LoadString(resources::kStringRefusedFilesFollow) + names;
+    platform::ShowMessageText(parent, text, resources::kStringNoticeCaption,
+                              platform::kMbInfoForeground);
   }
   refusedNames_.clear();
   return false;
@@ -70,14 +74,14 @@ void UploadList::Add(platform::WindowHandle parent, const std::string& path, boo
     }
     if (topLevel) baseIndex_ = -1;
     // 64-bit product: a large MaxImageSize must not wrap into a small limit.
-    if (controlType_ == 2 &&
+    if (platform::ControlTypeOf(controlType_) == platform::ControlType::DropZone &&
         static_cast<int64_t>(info.st_size) > static_cast<int64_t>(maxImageSizeMB_) * kMegabyte) {
       tooLargeNames_.push_back(path);
       return;
     }
     AddFile(parent, path);
   } else if (S_ISDIR(info.st_mode)) {
-    if (controlType_ == 1) {
+    if (platform::ControlTypeOf(controlType_) == platform::ControlType::SingleImage) {
       ShowFolderNotice(parent);
       return;
     }
@@ -141,7 +145,8 @@ void UploadList::AddFile(platform::WindowHandle parent, const std::string& path)
     refusedNames_ += path + "\r\n";
     return;
   }
-  if (controlType_ == 1 && !entries_.empty()) {
+  if (platform::ControlTypeOf(controlType_) == platform::ControlType::SingleImage &&
+      !entries_.empty()) {
     ShowSingleImageNotice(parent);
     return;
   }
@@ -268,13 +273,16 @@ void UploadList::RemoveFiles(const std::vector<std::string>& paths) {
 }
 
 void UploadList::ShowTooLargeNotice(platform::WindowHandle parent) {
-  if (!tooLargeNames_.empty() && controlType_ == 2) {
+  if (!tooLargeNames_.empty() &&
+      platform::ControlTypeOf(controlType_) == platform::ControlType::DropZone) {
     std::string text =
-        FormatNumber(resources::LoadString(229), maxImageSizeMB_) + resources::LoadString(230);
+        FormatNumber(resources::LoadString(resources::kStringPhotoTooLarge), maxImageSizeMB_) +
+        resources::LoadString(resources::kStringPhotosNotUploadedFollow);
     const size_t shown = std::min(tooLargeNames_.size(), kTooLargeNamesShown);
     for (size_t i = 0; i < shown; ++i) text += tooLargeNames_[i] + "\r\n";
     if (tooLargeNames_.size() > kTooLargeNamesShown) text += "...";
-    platform::ShowMessageText(parent, text, 231, platform::kMbInfoForeground);
+    platform::ShowMessageText(parent, text, resources::kStringTooLargeCaption,
+                              platform::kMbInfoForeground);
   }
   tooLargeNames_.clear();
 }

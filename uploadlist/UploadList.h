@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ControlValues.h"
 #include "platform/WindowHandle.h"
 #include "uploadlist/ExtensionLists.h"
 #include "uploadlist/UploadEntry.h"
@@ -23,7 +24,7 @@ class UploadList {
   using Entries = std::map<std::string, UploadEntry>;
 
   // Every caller passes directory mode -1; controlType starts at 0, maxImageSizeMB at 4.
-  explicit UploadList(int16_t directoryMode = -1);
+  explicit UploadList(int16_t directoryMode = platform::DirectoryMode::kNone);
   virtual ~UploadList();
   UploadList(const UploadList&) = delete;
   UploadList& operator=(const UploadList&) = delete;
@@ -110,7 +111,7 @@ class UploadList {
   long baseIndex_ = -1;
   // Folders being walked; members of a walk get relative names with "\" between folders.
   int walkDepth_ = 0;
-  int16_t directoryMode_ = -1;
+  int16_t directoryMode_ = platform::DirectoryMode::kNone;
   int16_t controlType_ = 0;
   int32_t maxImageSizeMB_ = 4;
   int32_t batchCheckCode_ = 0;
