@@ -11,6 +11,7 @@
 #include "platform/CancelRegistry.h"
 #include "platform/DialogService.h"
 #include "platform/Paths.h"
+#include "platform/PropertyValues.h"
 #include "platform/ScriptedDialogService.h"
 #include "resources/StringTable.h"
 #include "tests/support/Sandbox.h"
@@ -24,19 +25,21 @@ class ImageLibraryEnvironment : public ::testing::Environment {
 };
 const auto* const kImageLibrary = ::testing::AddGlobalTestEnvironment(new ImageLibraryEnvironment);
 
-// A converter box without windows: plain properties, and every call it receives written to a
-// log as one short line, so a test compares the whole conversation.
+// A converter box without windows: plain properties (the property table's initial values), and
+// every call it receives written to a log as one short line, so a test compares the whole
+// conversation.
 class FakeHost : public imaging::IConversionHost {
  public:
   FakeHost() : window(platform::NewWindowHandle()) { platform::SetCancelFlag(CancelKey(), 0); }
   ~FakeHost() override { platform::RemoveCancelKey(CancelKey()); }
 
-  int16_t controlType = 0;
+  using P = platform::Property;
+  int16_t controlType = platform::InitialShort(P::ControlType);
   std::string currentConversionSize = "800x600";
-  std::string conversionSize = "800x600";
-  int16_t conversionSizeType = 2;
-  int16_t scaleDynamic = 1;
-  int32_t convertSize = 20480;
+  std::string conversionSize = platform::InitialText(P::ConversionSize);
+  int16_t conversionSizeType = platform::InitialShort(P::ConversionSizeType);
+  int16_t scaleDynamic = platform::InitialShort(P::ScaleDynamic);
+  int32_t convertSize = platform::InitialNumber(P::ConvertSize);
   bool cancelRequested = true;  // a stale flag from an earlier pass: the pass must clear it
   std::function<void(int pump)> onPump;
   std::vector<std::string> log;
