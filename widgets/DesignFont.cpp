@@ -16,11 +16,22 @@ QFont MakeDesignFont(const QString& face, int height, int weight) {
   }
   const int cell = height > 0 ? height : kDefaultFontPixelSize;
   font.setPixelSize(cell);
-  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    while (font.pixelSize() > 1 && QFontMetrics(font).height() > cell) {
-      font.setPixelSize(font.pixelSize() - 1);
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return font;
+  // The largest pixel size whose line height fits the cell; searched by halving, so even the
+  // largest 16-bit height takes a handful of measurements.
+  int fits = 1, tooLarge = cell + 1;
+  while (tooLarge - fits > 1) {
+    const int middle = fits + (tooLarge - fits) / 2;
+    font.setPixelSize(middle);
+    // Metrics of huge sizes overflow to nothing or less: those do not fit either.
+    const int lineHeight = QFontMetrics(font).height();
+    if (lineHeight > 0 && lineHeight <= cell) {
+      fits = middle;
+    } else {
+      tooLarge = middle;
     }
   }
+  font.setPixelSize(fits);
   return font;
 }
 

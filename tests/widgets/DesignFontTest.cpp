@@ -13,13 +13,16 @@ TEST(DesignFontTest, NegativeHeightsArePixelSizesAndPositiveOnesTheLineHeight) {
     const QFont font = widgets::MakeDesignFont(QStringLiteral("Verdana"), height, 400);
     EXPECT_EQ(font.pixelSize(), -height);
   }
-  for (int height : {12, 16, 24}) {
+  for (int height : {1, 12, 16, 24, 32767}) {
     SCOPED_TRACE(height);
     const QFont font = widgets::MakeDesignFont(QStringLiteral("Verdana"), height, 400);
+    if (font.pixelSize() == 1) continue;  // nothing smaller exists
+    EXPECT_GT(QFontMetrics(font).height(), 0);
     EXPECT_LE(QFontMetrics(font).height(), height);
     QFont larger = font;
     larger.setPixelSize(font.pixelSize() + 1);
-    EXPECT_GT(QFontMetrics(larger).height(), height) << "the largest size that fits";
+    const int largerHeight = QFontMetrics(larger).height();
+    EXPECT_TRUE(largerHeight > height || largerHeight <= 0) << "the largest size that fits";
   }
   const QFont bold = widgets::MakeDesignFont(widgets::kBoldFont);
   EXPECT_EQ(bold.pixelSize(), 11);
