@@ -122,8 +122,8 @@ QImage PreviewHeader(const Brand& brand) {
 QImage DropArrow(const Brand& brand) {
   QImage image = Blank(kDropArrowWidth, kDropArrowHeight, QColor(kKeyColor));
   QPainter painter(&image);
-  const QPolygon arrow({QPoint(4, 7), QPoint(30, 7), QPoint(30, 2), QPoint(47, 10),
-                        QPoint(30, 18), QPoint(30, 13), QPoint(4, 13)});
+  const QPolygon arrow({QPoint(4, 7), QPoint(30, 7), QPoint(30, 2), QPoint(47, 10), QPoint(30, 18),
+                        QPoint(30, 13), QPoint(4, 13)});
   painter.setPen(QPen(brand.dark, 1));
   painter.setBrush(brand.light);
   painter.drawPolygon(arrow);
@@ -132,15 +132,24 @@ QImage DropArrow(const Brand& brand) {
 
 QImage Draw(BitmapId id) {
   switch (id) {
-    case BitmapId::Band: return Band(kQuento);
-    case BitmapId::BandKorvo: return Band(kKorvo);
-    case BitmapId::BandArrow: return BandArrow(kQuento);
-    case BitmapId::BandArrowKorvo: return BandArrow(kKorvo);
-    case BitmapId::Banner: return Banner(kQuento);
-    case BitmapId::BannerKorvo: return Banner(kKorvo);
-    case BitmapId::PreviewHeader: return PreviewHeader(kQuento);
-    case BitmapId::DropArrow: return DropArrow(kQuento);
-    case BitmapId::DropArrowKorvo: return DropArrow(kKorvo);
+    case BitmapId::Band:
+      return Band(kQuento);
+    case BitmapId::BandKorvo:
+      return Band(kKorvo);
+    case BitmapId::BandArrow:
+      return BandArrow(kQuento);
+    case BitmapId::BandArrowKorvo:
+      return BandArrow(kKorvo);
+    case BitmapId::Banner:
+      return Banner(kQuento);
+    case BitmapId::BannerKorvo:
+      return Banner(kKorvo);
+    case BitmapId::PreviewHeader:
+      return PreviewHeader(kQuento);
+    case BitmapId::DropArrow:
+      return DropArrow(kQuento);
+    case BitmapId::DropArrowKorvo:
+      return DropArrow(kKorvo);
   }
   return QImage();
 }

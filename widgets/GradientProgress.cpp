@@ -47,8 +47,8 @@ QString GradientProgress::PercentText() const {
   const double remaining = static_cast<double>(maximum_) - offset_ - minimum_;
   const double done = static_cast<double>(std::max(position_ - offset_, 0)) - minimum_;
   // With nothing left to count, the text says whether the end was reached.
-  const double shown = remaining != 0 ? done * 100.0 / remaining
-                                      : (position_ >= maximum_ ? 100.0 : 0.0);
+  const double shown =
+      remaining != 0 ? done * 100.0 / remaining : (position_ >= maximum_ ? 100.0 : 0.0);
   if (totalText_.isEmpty()) return QString::asprintf("%3.0f %%", shown);
   return QString::asprintf("%3.0f %% von ", shown) + totalText_;
 }
@@ -105,13 +105,13 @@ void GradientProgress::Render(QImage& image) const {
     const QColor color(Channel(startColor_.red(), k, dR, steps),
                        Channel(startColor_.green(), k, dG, steps),
                        Channel(startColor_.blue(), k, dB, steps));
-    painter.fillRect(vertical ? QRect(0, from, width + 1, to - from)
-                              : QRect(from, 0, to - from, height + 1),
-                     color);
+    painter.fillRect(
+        vertical ? QRect(0, from, width + 1, to - from) : QRect(from, 0, to - from, height + 1),
+        color);
     if (barEnd < to) {
-      painter.fillRect(vertical ? QRect(0, to, width + 1, axis - to)
-                                : QRect(to, 0, axis - to, height + 1),
-                       backgroundColor_);
+      painter.fillRect(
+          vertical ? QRect(0, to, width + 1, axis - to) : QRect(to, 0, axis - to, height + 1),
+          backgroundColor_);
       break;
     }
   }
@@ -121,8 +121,8 @@ void GradientProgress::Render(QImage& image) const {
   const QFont font = MakeDesignFont(kBoldFont);
   const QFontMetrics metrics(font);
   const int textWidth = metrics.horizontalAdvance(text);
-  const int64_t percent =
-      static_cast<int64_t>(position_ - minimum_) * 100 / (static_cast<int64_t>(maximum_) - minimum_);
+  const int64_t percent = static_cast<int64_t>(position_ - minimum_) * 100 /
+                          (static_cast<int64_t>(maximum_) - minimum_);
   const double fill = width * static_cast<double>(percent) * 0.01;
   const PercentTextSplit split = SplitPercentText(width, textWidth, text.length(), fill);
   const int x = width / 2 - textWidth / 2;

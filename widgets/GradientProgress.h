@@ -30,14 +30,38 @@ class GradientProgress : public QProgressBar {
   void SetPos(int32_t position);
   void SetStep(int32_t step) { step_ = step; }
 
-  void SetStartColor(const QColor& color) { startColor_ = color; update(); }
-  void SetEndColor(const QColor& color) { endColor_ = color; update(); }
-  void SetBkColor(const QColor& color) { backgroundColor_ = color; update(); }
-  void SetTextColor(const QColor& color) { textColor_ = color; update(); }
-  void SetBarTextColor(const QColor& color) { barTextColor_ = color; update(); }
-  void SetShowText(bool show) { showText_ = show; update(); }
-  void SetTotalText(const QString& total) { totalText_ = total; update(); }
-  void SetOffset(int32_t offset) { offset_ = offset; update(); }
+  void SetStartColor(const QColor& color) {
+    startColor_ = color;
+    update();
+  }
+  void SetEndColor(const QColor& color) {
+    endColor_ = color;
+    update();
+  }
+  void SetBkColor(const QColor& color) {
+    backgroundColor_ = color;
+    update();
+  }
+  void SetTextColor(const QColor& color) {
+    textColor_ = color;
+    update();
+  }
+  void SetBarTextColor(const QColor& color) {
+    barTextColor_ = color;
+    update();
+  }
+  void SetShowText(bool show) {
+    showText_ = show;
+    update();
+  }
+  void SetTotalText(const QString& total) {
+    totalText_ = total;
+    update();
+  }
+  void SetOffset(int32_t offset) {
+    offset_ = offset;
+    update();
+  }
 
   int32_t Minimum() const { return minimum_; }
   int32_t Maximum() const { return maximum_; }

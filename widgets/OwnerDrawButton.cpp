@@ -56,18 +56,27 @@ uint32_t COwnerDrawButton::DialogCode() const {
 
 void COwnerDrawButton::SetColors(ColorState state, const ColorPair& pair) {
   switch (state) {
-    case ColorState::HoverOrPressed: hoverPair_ = pair; break;
-    case ColorState::Normal: normalPair_ = pair; break;
-    case ColorState::Focused: focusPair_ = pair; break;
+    case ColorState::HoverOrPressed:
+      hoverPair_ = pair;
+      break;
+    case ColorState::Normal:
+      normalPair_ = pair;
+      break;
+    case ColorState::Focused:
+      focusPair_ = pair;
+      break;
   }
   update();
 }
 
 ColorPair COwnerDrawButton::Colors(ColorState state) const {
   switch (state) {
-    case ColorState::HoverOrPressed: return hoverPair_;
-    case ColorState::Focused: return focusPair_;
-    case ColorState::Normal: break;
+    case ColorState::HoverOrPressed:
+      return hoverPair_;
+    case ColorState::Focused:
+      return focusPair_;
+    case ColorState::Normal:
+      break;
   }
   return normalPair_;
 }
@@ -115,8 +124,7 @@ void COwnerDrawButton::DrawItem(QPainter& painter, const DrawRequest& request) {
   const QString caption = text();
   if (!caption.isEmpty()) DrawText(painter, rect, caption);
   if (focused_ && pressed_ && (!flat_ || flatFocus_)) {
-    const QRect focus =
-        request.rect.adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset);
+    const QRect focus = request.rect.adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset);
     painter.save();
     QPen dotted(CurrentPair().text, 1, Qt::DotLine);
     painter.setPen(dotted);

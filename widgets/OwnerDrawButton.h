@@ -66,12 +66,24 @@ class COwnerDrawButton : public QPushButton {
   // The dialog manager's question: kDlgcButton plus the default or undefined push-button code.
   uint32_t DialogCode() const;
 
-  void SetFlat(bool flat) { flat_ = flat; update(); }
+  void SetFlat(bool flat) {
+    flat_ = flat;
+    update();
+  }
   bool IsFlat() const { return flat_; }
-  void SetFlatBorder(bool flatBorder) { flatBorder_ = flatBorder; update(); }
+  void SetFlatBorder(bool flatBorder) {
+    flatBorder_ = flatBorder;
+    update();
+  }
   bool HasFlatBorder() const { return flatBorder_; }
-  void SetFlatFocus(bool flatFocus) { flatFocus_ = flatFocus; update(); }
-  void SetPressedTextOffset(QPoint offset) { pressedTextOffset_ = offset; update(); }
+  void SetFlatFocus(bool flatFocus) {
+    flatFocus_ = flatFocus;
+    update();
+  }
+  void SetPressedTextOffset(QPoint offset) {
+    pressedTextOffset_ = offset;
+    update();
+  }
   QPoint PressedTextOffset() const { return pressedTextOffset_; }
 
   void SetColors(ColorState state, const ColorPair& pair);

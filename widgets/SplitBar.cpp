@@ -38,9 +38,8 @@ void CSplitBar::mouseMoveEvent(QMouseEvent* event) {
   if (!dragging_ || !(event->buttons() & Qt::LeftButton)) return;
   const QWidget* parent = parentWidget();
   if (!parent || parent->width() <= 0) return;
-  percentage_ =
-      DraggedPercentage(percentage_, event->position().toPoint().x() - dragStart_.x(),
-                        parent->width());
+  percentage_ = DraggedPercentage(percentage_, event->position().toPoint().x() - dragStart_.x(),
+                                  parent->width());
   emit Reported(percentage_);
 }
 

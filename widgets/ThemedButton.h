@@ -21,9 +21,15 @@ class CThemedButton : public COwnerDrawButton {
   void SetThemeLibrary(const CThemeLibrary* library);
   const CThemeLibrary* ThemeLibrary() const { return library_; }
   // Fills the button before the themed background is drawn (the panels pass the white brush).
-  void SetBackgroundBrush(const QBrush& brush) { backgroundBrush_ = brush; update(); }
+  void SetBackgroundBrush(const QBrush& brush) {
+    backgroundBrush_ = brush;
+    update();
+  }
   // Draw with the theme class "TOOLBAR" instead of "BUTTON".
-  void SetToolbarStyle(bool toolbar) { toolbarStyle_ = toolbar; update(); }
+  void SetToolbarStyle(bool toolbar) {
+    toolbarStyle_ = toolbar;
+    update();
+  }
 
   // The themed state for the states of the drawing request being served.
   ThemeButtonState ThemeState() const;

@@ -199,8 +199,9 @@ void CTipButton::DrawDropZoneStrip(QPainter& painter, const QRect& rect) {
   if (stripFont_) painter.setFont(*stripFont_);
   painter.setPen(Qt::black);
   const QFontMetrics metrics(painter.font());
-  painter.drawText(QPoint(rect.left() + kStripTextLeft, rect.top() + kStripTextTop + metrics.ascent()),
-                   stripText_);
+  painter.drawText(
+      QPoint(rect.left() + kStripTextLeft, rect.top() + kStripTextTop + metrics.ascent()),
+      stripText_);
   painter.restore();
 
   painter.drawImage(rect.topLeft(), arrow,

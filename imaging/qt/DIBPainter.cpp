@@ -69,8 +69,8 @@ QImage ToQImage(const ThumbnailBitmap& bitmap) {
     table[static_cast<qsizetype>(i / 4)] =
         qRgb(bitmap.colorTable[i + 2], bitmap.colorTable[i + 1], bitmap.colorTable[i]);
   }
-  return FromBottomUpRows(bitmap.width, bitmap.height, bitmap.bitCount, bitmap.stride,
-                          bitmap.bits, table);
+  return FromBottomUpRows(bitmap.width, bitmap.height, bitmap.bitCount, bitmap.stride, bitmap.bits,
+                          table);
 }
 
 void Draw(const CDIB& dib, QPainter& painter, int x, int y) {

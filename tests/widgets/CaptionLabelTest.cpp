@@ -18,14 +18,16 @@ TEST(CaptionLabelTest, DrawsTwoFramesTheFaceAndItsTextAtTheLeft) {
     QPoint at;
     QColor color;
   } probes[] = {
-      {{0, 0}, colors.highlight3D},          {{0, bottom - 2}, colors.highlight3D},
-      {{5, bottom}, colors.buttonShadow},    {{right, bottom}, colors.buttonShadow},
-      {{5, bottom - 1}, colors.darkShadow3D}, {{right, 0}, colors.darkShadow3D},
+      {{0, 0}, colors.highlight3D},
+      {{0, bottom - 2}, colors.highlight3D},
+      {{5, bottom}, colors.buttonShadow},
+      {{right, bottom}, colors.buttonShadow},
+      {{5, bottom - 1}, colors.darkShadow3D},
+      {{right, 0}, colors.darkShadow3D},
       {{right - 2, bottom - 3}, colors.buttonFace},
   };
   for (const Probe& p : probes) {
-    EXPECT_EQ(widgettest::Pixel(image, p.at.x(), p.at.y()), p.color)
-        << p.at.x() << "," << p.at.y();
+    EXPECT_EQ(widgettest::Pixel(image, p.at.x(), p.at.y()), p.color) << p.at.x() << "," << p.at.y();
   }
   const QRect text = widgettest::BoundsOfDark(image, QRect(1, 1, 118, 16));
   ASSERT_FALSE(text.isNull());

@@ -24,9 +24,8 @@ TEST(GradientProgressTest, TheTextSplitsWhereTheBarPassesUnderIt) {
     double fill;
     Kind kind;
     int characters;
-  } cases[] = {{0, Kind::AllText, 0},       {69, Kind::AllText, 0},
-               {70, Kind::Split, 2},        {100, Kind::Split, 3},
-               {150, Kind::Split, 4},       {151, Kind::AllOverBar, 0}};
+  } cases[] = {{0, Kind::AllText, 0}, {69, Kind::AllText, 0}, {70, Kind::Split, 2},
+               {100, Kind::Split, 3}, {150, Kind::Split, 4},  {151, Kind::AllOverBar, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fill);
     const PercentTextSplit split = GradientProgress::SplitPercentText(200, 100, 5, c.fill);
@@ -95,7 +94,8 @@ TEST(GradientProgressTest, BandsStepFromTheStartColourTowardsTheEndColour) {
       {"last band", Qt::red, Qt::blue, 254, QColor(1, 0, 254)},
       {"equal colours count from the colour itself", QColor(100, 0, 0), QColor(100, 0, 0), 51,
        QColor(120, 0, 0)},
-      {"and stop at the channel's top", QColor(200, 0, 0), QColor(200, 0, 0), 254, QColor(255, 0, 0)},
+      {"and stop at the channel's top", QColor(200, 0, 0), QColor(200, 0, 0), 254,
+       QColor(255, 0, 0)},
       {"black stays black", Qt::black, Qt::black, 200, Qt::black},
   };
   for (const Case& c : cases) {

@@ -47,14 +47,22 @@ enum class Expect { Highlight, Light, DarkShadow, Shadow, Face, Black, Hover, Fo
 
 QColor Resolve(Expect expect, const widgets::SystemColors& colors) {
   switch (expect) {
-    case Expect::Highlight: return colors.highlight3D;
-    case Expect::Light: return colors.light3D;
-    case Expect::DarkShadow: return colors.darkShadow3D;
-    case Expect::Shadow: return colors.buttonShadow;
-    case Expect::Face: return colors.buttonFace;
-    case Expect::Black: return Qt::black;
-    case Expect::Hover: return kHoverBackground;
-    case Expect::Focus: return kFocusBackground;
+    case Expect::Highlight:
+      return colors.highlight3D;
+    case Expect::Light:
+      return colors.light3D;
+    case Expect::DarkShadow:
+      return colors.darkShadow3D;
+    case Expect::Shadow:
+      return colors.buttonShadow;
+    case Expect::Face:
+      return colors.buttonFace;
+    case Expect::Black:
+      return Qt::black;
+    case Expect::Hover:
+      return kHoverBackground;
+    case Expect::Focus:
+      return kFocusBackground;
   }
   return {};
 }
@@ -77,7 +85,9 @@ TEST_F(OwnerDrawButtonTest, EachStateDrawsItsFrameAndFill) {
       {"pressed", [](COwnerDrawButton& b) { b.setDown(true); }, Expect::Shadow, Expect::Hover,
        Expect::Shadow, Expect::Hover},
       {"hover",
-       [](COwnerDrawButton& b) { widgettest::SendMouse(b, QEvent::MouseMove, {20, 20}); },
+       [](COwnerDrawButton& b) {
+         widgettest::SendMouse(b, QEvent::MouseMove, {20, 20});
+       },
        Expect::Highlight, Expect::Light, Expect::DarkShadow, Expect::Hover},
       {"disabled", [](COwnerDrawButton& b) { b.setEnabled(false); }, Expect::Highlight,
        Expect::Light, Expect::DarkShadow, Expect::Face},
@@ -102,7 +112,8 @@ TEST_F(OwnerDrawButtonTest, EachStateDrawsItsFrameAndFill) {
          b.setDown(true);
        },
        Expect::Shadow, Expect::Hover, Expect::Highlight, Expect::Hover},
-      {"default flat", [](COwnerDrawButton& b) {
+      {"default flat",
+       [](COwnerDrawButton& b) {
          b.SetButtonStyle(ButtonStyle::DefaultPush);
          b.SetFlat(true);
        },
@@ -189,9 +200,16 @@ TEST_F(OwnerDrawButtonTest, HoverStartsOnAPlainMoveOnly) {
 
 TEST_F(OwnerDrawButtonTest, LeavingLosingFocusDeactivatingBlockingAndDisablingCancelHover) {
   const std::pair<const char*, std::function<void()>> endings[] = {
-      {"leave", [this] { QEvent e(QEvent::Leave); QApplication::sendEvent(button_, &e); }},
+      {"leave",
+       [this] {
+         QEvent e(QEvent::Leave);
+         QApplication::sendEvent(button_, &e);
+       }},
       {"focus loss",
-       [this] { QFocusEvent e(QEvent::FocusOut); QApplication::sendEvent(button_, &e); }},
+       [this] {
+         QFocusEvent e(QEvent::FocusOut);
+         QApplication::sendEvent(button_, &e);
+       }},
       {"deactivation",
        [this] {
          window_.activateWindow();
@@ -202,7 +220,10 @@ TEST_F(OwnerDrawButtonTest, LeavingLosingFocusDeactivatingBlockingAndDisablingCa
          ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
        }},
       {"modal window",
-       [this] { QEvent e(QEvent::WindowBlocked); QApplication::sendEvent(button_, &e); }},
+       [this] {
+         QEvent e(QEvent::WindowBlocked);
+         QApplication::sendEvent(button_, &e);
+       }},
       {"disabling", [this] { button_->setEnabled(false); }},
       {"the parent's call", [this] { button_->CancelHover(); }},
   };

@@ -11,8 +11,8 @@
 namespace {
 
 using widgets::ButtonStyle;
-using widgets::CThemeLibrary;
 using widgets::CThemedButton;
+using widgets::CThemeLibrary;
 using widgets::DrawRequest;
 using widgets::ThemeButtonState;
 

@@ -189,7 +189,7 @@ TEST_F(DropZoneTest, PureRedOfTheArrowShowsTheBackgroundColour) {
     platform::SetBackgroundColor(background);
     const QImage image = button_->grab().toImage();
     const QColor expected = widgets::FromColorRef(background);
-    EXPECT_EQ(widgettest::Pixel(image, 0, 0), expected);  // red in the arrow's corner
+    EXPECT_EQ(widgettest::Pixel(image, 0, 0), expected);    // red in the arrow's corner
     EXPECT_EQ(widgettest::Pixel(image, 10, 22), expected);  // below the band
     EXPECT_EQ(widgettest::CountColor(image, QRect(0, 0, 51, 20), Qt::red), 0);
     // The arrow itself keeps its colours.

@@ -72,8 +72,7 @@ inline QRect BoundsOfDark(const QImage& image, const QRect& area) {
 
 // Sends a mouse event with the given buttons held to `widget` at `local`.
 inline void SendMouse(QWidget& widget, QEvent::Type type, QPoint local,
-                      Qt::MouseButton button = Qt::NoButton,
-                      Qt::MouseButtons held = Qt::NoButton) {
+                      Qt::MouseButton button = Qt::NoButton, Qt::MouseButtons held = Qt::NoButton) {
   QMouseEvent event(type, QPointF(local), QPointF(widget.mapToGlobal(local)), button, held,
                     Qt::NoModifier);
   QApplication::sendEvent(&widget, &event);

@@ -226,7 +226,9 @@ TEST(WidgetSheetTest, EveryWidgetInEveryStateGoesOnOneSheet) {
   for (const Row& row : rows) {
     int width = kTitleWidth, height = 0;
     for (const Cell& cell : row.cells) {
-      width += std::max(cell.picture.width(), QFontMetrics(captionFont).horizontalAdvance(cell.caption)) + kGap;
+      width += std::max(cell.picture.width(),
+                        QFontMetrics(captionFont).horizontalAdvance(cell.caption)) +
+               kGap;
       height = std::max(height, cell.picture.height());
     }
     sheetWidth = std::max(sheetWidth, width);
@@ -241,15 +243,17 @@ TEST(WidgetSheetTest, EveryWidgetInEveryStateGoesOnOneSheet) {
   for (size_t r = 0; r < rows.size(); ++r) {
     painter.setPen(Qt::black);
     painter.setFont(widgets::MakeDesignFont(widgets::kBoldFont));
-    painter.drawText(QRect(kGap, y, kTitleWidth - kGap, rowHeights[r]), Qt::AlignTop | Qt::TextWordWrap,
-                     rows[r].title);
+    painter.drawText(QRect(kGap, y, kTitleWidth - kGap, rowHeights[r]),
+                     Qt::AlignTop | Qt::TextWordWrap, rows[r].title);
     int x = kTitleWidth;
     painter.setFont(captionFont);
     for (const Cell& cell : rows[r].cells) {
       painter.setPen(QColor(60, 60, 60));
       painter.drawText(QPoint(x, y + 10), cell.caption);
       painter.drawImage(x, y + kCaptionHeight, cell.picture);
-      x += std::max(cell.picture.width(), QFontMetrics(captionFont).horizontalAdvance(cell.caption)) + kGap;
+      x += std::max(cell.picture.width(),
+                    QFontMetrics(captionFont).horizontalAdvance(cell.caption)) +
+           kGap;
       ++cells;
     }
     y += rowHeights[r];
