@@ -66,6 +66,17 @@ TEST(GradientProgressTest, AtHalfwayTheTextIsWhiteOverTheBarAndBlackBeyondIt) {
   EXPECT_EQ(bar.text(), QStringLiteral("100 % von 3 Dateien"));
 }
 
+TEST(GradientProgressTest, AnOffsetThatLeavesNothingToCountShowsWhetherTheEndWasReached) {
+  GradientProgress bar;
+  bar.SetShowText(true);
+  bar.SetRange(0, 100);
+  bar.SetOffset(100);
+  bar.SetPos(50);
+  EXPECT_EQ(bar.text(), QStringLiteral("  0 %"));
+  bar.SetPos(100);
+  EXPECT_EQ(bar.text(), QStringLiteral("100 %"));
+}
+
 TEST(GradientProgressTest, AtTheMinimumOrBeyondTheMaximumTheBarIsEmptyWithoutText) {
   GradientProgress bar;
   bar.resize(100, 20);
