@@ -32,6 +32,11 @@ class UploadService {
   // held up to the keep-alive time).
   void Stop();
 
+  // Serves one already connected socket on the calling thread as a connection the server had
+  // accepted, with the same bounds and handlers, and closes it. The service must be started.
+  // Lets recorded or generated requests be fed in without a listener.
+  void ServeConnection(int fd);
+
   // The port actually bound (the chosen one when the options asked for port 0).
   int Port() const;
   bool IsSecure() const;

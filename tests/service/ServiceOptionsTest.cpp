@@ -17,7 +17,7 @@ TEST(ServiceOptions, DefaultsAndEveryOption) {
   ASSERT_TRUE(ParseServiceOptions(
       {"--port", "8443", "--bind=0.0.0.0", "--root", "/srv/up", "--quota", "1048576", "--deny-ext",
        "EXE, .bat,,cmd", "--skins", "/srv/skins", "--check-path", "/c", "--tls-cert", "c.pem",
-       "--tls-key", "k.pem", "--keep-alive", "5"},
+       "--tls-key", "k.pem", "--keep-alive", "5", "--head-timeout", "3"},
       options, error, help))
       << error;
   EXPECT_EQ(options.port, 8443);
@@ -30,6 +30,7 @@ TEST(ServiceOptions, DefaultsAndEveryOption) {
   EXPECT_EQ(options.tlsCert, "c.pem");
   EXPECT_EQ(options.tlsKey, "k.pem");
   EXPECT_EQ(options.keepAliveSeconds, 5);
+  EXPECT_EQ(options.headTimeoutSeconds, 3);
 }
 
 TEST(ServiceOptions, BadArgumentsAreReportedNotGuessed) {
