@@ -79,7 +79,9 @@ class GuardedServer : public Base {
                const std::function<void(httplib::Request&)>& setupRequest) {
           return this->process_request(stream, closeConnection, connectionClosed, setupRequest);
         },
-        [this] { return this->is_running(); });
+        // Stopping closes the listening socket first and then waits for the workers, so a
+        // closed listening socket is what tells a waiting connection to end.
+        [this] { return this->svr_sock_ != INVALID_SOCKET; });
     return true;
   }
 

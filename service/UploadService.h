@@ -28,8 +28,8 @@ class UploadService {
   // Prepares the root, binds and starts serving on a thread of its own. Answers false with a
   // reason in `error` (root not writable, certificate unreadable, address in use).
   bool Start(std::string& error);
-  // Stops accepting and waits for open connections to finish (idle kept-alive connections are
-  // held up to the keep-alive time).
+  // Stops accepting and waits for open connections to finish: a request under way is served to
+  // its end, an idle kept-alive connection is closed.
   void Stop();
 
   // Serves one already connected socket on the calling thread as a connection the server had
