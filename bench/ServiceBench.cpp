@@ -69,7 +69,8 @@ class ServiceProcess {
       std::string line;
       while (std::getline(in, line)) {
         const size_t at = line.find(marker);
-        if (at != std::string::npos) return (port_ = std::atoi(line.c_str() + at + marker.size())) > 0;
+        if (at != std::string::npos)
+          return (port_ = std::atoi(line.c_str() + at + marker.size())) > 0;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -189,7 +190,8 @@ int main() {
     }
     std::vector<double> times;
     for (int i = 0; i < kStatsProbes; ++i) times.push_back(StatsAnswerMs(port, "127.0.0.2"));
-    const bool allAnswered = std::none_of(times.begin(), times.end(), [](double t) { return t < 0; });
+    const bool allAnswered =
+        std::none_of(times.begin(), times.end(), [](double t) { return t < 0; });
     std::printf("service_stats_answer_with_64_slow_%s: %.2f ms%s\n",
                 oneClient ? "from_one_client" : "from_64_clients", Median(times),
                 allAnswered ? "" : " (some not answered)");

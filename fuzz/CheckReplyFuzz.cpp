@@ -11,8 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string reply(reinterpret_cast<const char*>(data), size);
   for (const std::string& line : transfer::SplitReplyLines(reply)) {
-    if (line.empty() || line.find('\n') != std::string::npos || line[0] == ' ' ||
-        line[0] == '\t') {
+    if (line.empty() || line.find('\n') != std::string::npos || line[0] == ' ' || line[0] == '\t') {
       std::abort();
     }
     for (const int16_t controlType : {int16_t{0}, int16_t{1}, int16_t{2}}) {

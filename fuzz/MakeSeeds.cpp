@@ -35,9 +35,21 @@ std::vector<std::string> CheckReplies() {
 }
 
 std::vector<std::string> WireNames() {
-  return {"a.jpg", "Fotos 2024/Gr\xc3\xbc\xc3\x9f" "e.txt", "x\"y.txt", "x%22y.txt",
-          "sub\\a.txt", "a;b/c;d.txt", " lead", "trail ", "x\r\ny\t", "%2E%2E\\x", "C:\\x.jpg",
-          "B\\\\x", "%zz%4", std::string("a\0b", 3)};
+  return {"a.jpg",
+          "Fotos 2024/Gr\xc3\xbc\xc3\x9f"
+          "e.txt",
+          "x\"y.txt",
+          "x%22y.txt",
+          "sub\\a.txt",
+          "a;b/c;d.txt",
+          " lead",
+          "trail ",
+          "x\r\ny\t",
+          "%2E%2E\\x",
+          "C:\\x.jpg",
+          "B\\\\x",
+          "%zz%4",
+          std::string("a\0b", 3)};
 }
 
 std::vector<std::string> Dibs() {

@@ -103,12 +103,12 @@ void ConnectionGuard::Serve(int sock, SSL_CTX* tls, const ProcessRequest& proces
     RequestHeadScanner scanner(limits_.maxHeadBytes, limits_.maxHeaderLines);
     bool first = true;
     for (std::size_t left = limits_.maxRequestsPerConnection; left > 0; --left) {
-      const auto waitUntil = first ? accepted + limits_.headTimeout
-                                   : Clock::now() + limits_.idleTimeout;
+      const auto waitUntil =
+          first ? accepted + limits_.headTimeout : Clock::now() + limits_.idleTimeout;
       if (!stream.WaitForRequest(waitUntil, running)) break;
       scanner.Reset();
-      const auto headDeadline = first ? accepted + limits_.headTimeout
-                                      : Clock::now() + limits_.headTimeout;
+      const auto headDeadline =
+          first ? accepted + limits_.headTimeout : Clock::now() + limits_.headTimeout;
       first = false;
       const auto head = stream.ReadHead(scanner, headDeadline);
       if (head == ConnectionStream::HeadResult::kTooLarge) {

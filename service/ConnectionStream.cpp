@@ -49,9 +49,8 @@ bool ConnectionStream::WaitReady(Transport::Wait wait, Clock::time_point deadlin
   // Rounded up, so a wait that ends is past its deadline, never a fraction of a millisecond short.
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
   if (left <= 0) return false;
-  pollfd p{transport_.Socket(), static_cast<short>(wait == Transport::Wait::kReadable ? POLLIN
-                                                                                     : POLLOUT),
-           0};
+  pollfd p{transport_.Socket(),
+           static_cast<short>(wait == Transport::Wait::kReadable ? POLLIN : POLLOUT), 0};
   return ::poll(&p, 1, static_cast<int>(std::min<long long>(left, INT_MAX))) > 0;
 }
 

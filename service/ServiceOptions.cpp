@@ -75,9 +75,9 @@ bool ParseServiceOptions(const std::vector<std::string>& args, ServiceOptions& o
       helpRequested = true;
       return false;
     }
-    static const char* const kWithValue[] = {"--port",       "--bind",      "--root",    "--quota",
-                                             "--deny-ext",   "--tls-cert",  "--tls-key", "--skins",
-                                             "--check-path", "--keep-alive", "--head-timeout"};
+    static const char* const kWithValue[] = {
+        "--port",    "--bind",  "--root",       "--quota",      "--deny-ext",    "--tls-cert",
+        "--tls-key", "--skins", "--check-path", "--keep-alive", "--head-timeout"};
     if (std::find_if(std::begin(kWithValue), std::end(kWithValue),
                      [&](const char* known) { return name == known; }) == std::end(kWithValue)) {
       error = "unknown option: " + args[i];

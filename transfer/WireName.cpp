@@ -72,8 +72,8 @@ std::string LocalRelativeName(std::string_view path, std::string_view relativeNa
   for (std::size_t i = 0; i < local.size(); ++i) {
     if (local[i] == '/') continue;
     if (local[i] != kWireFolderSeparator) continue;
-    const bool literal = isTail && i < relativeName.size() && relativeName[i] == '\\' &&
-                         path[start + i] == '\\';
+    const bool literal =
+        isTail && i < relativeName.size() && relativeName[i] == '\\' && path[start + i] == '\\';
     if (!literal) local[i] = '/';
   }
   return local;

@@ -229,8 +229,8 @@ TEST_F(ServiceRoundTripTest, EveryLocalNameArrivesExactlyAndNoTwoFilesCollide) {
       {"drop zone, bare names", 2, false},
   };
   struct Name {
-    std::string local;   // below the added folder "Namen"
-    std::string alone;   // stored name when sent bare (the list drops ';' from bare names)
+    std::string local;  // below the added folder "Namen"
+    std::string alone;  // stored name when sent bare (the list drops ';' from bare names)
   };
   const std::vector<Name> names = {
       {"x\"y.txt", "x\"y.txt"},

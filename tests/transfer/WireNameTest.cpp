@@ -45,8 +45,9 @@ TEST(WireNameTest, EncodesOnlyWhatCouldBeMisreadAndDecodesBack) {
 
 // Names that collided on the wire before: every pair stays apart.
 TEST(WireNameTest, DifferentLocalNamesNeverShareAWireName) {
-  const char* names[] = {"x\"y.txt", "x%22y.txt", "x%2522y.txt", "sub\\a.txt", "sub/a.txt",
-                         "sub%5Ca.txt", "a;b", "a%3Bb", " a", "%20a", "a ", "a%20"};
+  const char* names[] = {"x\"y.txt",  "x%22y.txt",   "x%2522y.txt", "sub\\a.txt",
+                         "sub/a.txt", "sub%5Ca.txt", "a;b",         "a%3Bb",
+                         " a",        "%20a",        "a ",          "a%20"};
   std::set<std::string> wires;
   for (const char* name : names) wires.insert(EncodeWireName(name));
   EXPECT_EQ(wires.size(), std::size(names));
