@@ -12,6 +12,7 @@
 #include "transfer/MultipartFormat.h"
 #include "transfer/RateEstimate.h"
 #include "transfer/TransferCodes.h"
+#include "transfer/WireName.h"
 #include "uploadlist/UploadEntry.h"
 #include "uploadlist/UploadList.h"
 
@@ -148,7 +149,9 @@ std::string UploadTransfer::FileNameToSend(const uploadlist::UploadEntry& entry,
       (platform::HoldsControlType(variant_, platform::ControlType::Standard) ||
        platform::HoldsControlType(variant_, platform::ControlType::DropZone)) &&
       !single && entry.GetRelativeName() != entry.GetPath()) {
-    return converted ? entry.GetConvertedRelativeName() : entry.GetRelativeName();
+    return LocalRelativeName(
+        entry.GetPath(), entry.GetRelativeName(),
+        converted ? entry.GetConvertedRelativeName() : entry.GetRelativeName());
   }
   return converted ? entry.GetUploadFileName() : entry.GetFileName();
 }
