@@ -230,6 +230,12 @@ bool ImageAdapter::FramesWithinTolerance() const {
 
 namespace {
 
+// The copies of the byte-limit presets are meant to be small: camera metadata and colour profiles
+// (tens of kilobytes in some photos) would take the byte budget before a single pixel does.
+void DropMetadata(std::list<Magick::Image>& frames) {
+  for (auto& frame : frames) frame.strip();
+}
+
 // Crops every frame to the common smallest size and lets the animation loop for ever.
 void CropAndLoop(std::list<Magick::Image>& frames, int columns, int rows) {
   for (auto& frame : frames) {
@@ -245,6 +251,7 @@ int ImageAdapter::ShrinkToJpeg(const std::string& targetPath, int& reducedQualit
   std::list<Magick::Image> frames;
   const SourceInfo source = ReadForPreset(sourcePath_, kPresetBox, frames);
   if (frames.empty()) return 0;
+  DropMetadata(frames);
   Magick::Image image;
   if (frames.size() == 1) {
     image = frames.front();
@@ -272,6 +279,7 @@ int ImageAdapter::ShrinkKeepFormat(const std::string& targetPath, int& reducedQu
   std::list<Magick::Image> frames;
   const SourceInfo source = ReadForPreset(sourcePath_, kPresetBox, frames);
   if (frames.empty()) return 0;
+  DropMetadata(frames);
   if (frames.size() == 1) {
     Magick::Image& frame = frames.front();
     const int longest = source.reduced ? std::max(source.columns, source.rows)

@@ -1,4 +1,5 @@
-// Camera photos through the image adapter: pictures stored turned (EXIF Orientation).
+// Camera photos through the image adapter: pictures stored turned (EXIF Orientation) and pictures
+// carrying large metadata blocks.
 
 #include <gtest/gtest.h>
 
@@ -98,9 +99,9 @@ TEST_F(ImageAdapterCameraTest, ConvertedCopiesAreUprightAndTaggedUpright) {
       // Fits upright: re-encoded as JPEG at its own size, or not copied at all.
       {"fits, into JPEG", 0, 0, "1000x1000", 1, 0, 600, 900, "1"},
       {"fits, kept", 0, 0, "1000x1000", 0, 0, 0, 0, ""},
-      // The byte-limit presets: 400 on the upright longer side.
-      {"byte limit, into JPEG", 1, 1, "", 1, 10'000'000, 266, 400, "1"},
-      {"byte limit, kept JPEG", 1, 1, "", 0, 20'000, 266, 400, "1"},
+      // The byte-limit presets: 400 on the upright longer side, metadata dropped.
+      {"byte limit, into JPEG", 1, 1, "", 1, 10'000'000, 266, 400, ""},
+      {"byte limit, kept JPEG", 1, 1, "", 0, 20'000, 266, 400, ""},
   };
   for (const int orientation : kOrientations) {
     const std::string source = testimages::WriteCameraJpeg(
@@ -151,6 +152,32 @@ TEST_F(ImageAdapterCameraTest, ThumbnailsAreUpright) {
     EXPECT_FALSE(green(56, 3));
     EXPECT_FALSE(green(3, 86));
     EXPECT_FALSE(green(56, 86));
+  }
+}
+
+TEST_F(ImageAdapterCameraTest, LargeMetadataDoesNotCountAgainstTheByteLimit) {
+  // A 24 KB maker note alone is more than the single-image control's 20480 bytes.
+  constexpr int kMakerNoteBytes = 24 * 1024;
+  constexpr int kColourProfileBytes = 4 * 1024;
+  constexpr int kByteLimit = 20480;
+  for (const int orientation : {1, 6}) {
+    const std::string source =
+        testimages::WriteCameraJpeg(folder, "notes" + std::to_string(orientation) + ".jpg", 3000,
+                                    2000, orientation, kMakerNoteBytes, kColourProfileBytes);
+    ASSERT_GT(Inspect(source).colourProfileBytes, 0u);
+    for (const int toJpeg : {1, 0}) {
+      SCOPED_TRACE(::testing::Message() << "orientation " << orientation << " jpeg " << toJpeg);
+      ImageAdapter adapter = MakeAdapter(source, 1);
+      std::string output = folder + "/notes.converted.jpg";
+      ASSERT_EQ(adapter.Convert("", 2, output, FileSize(source), toJpeg, 1, kByteLimit), 1);
+      EXPECT_LE(FileSize(output), kByteLimit);
+      const Written written = Inspect(output);
+      // The preset's own size: its first attempt fits, nothing was shrunk further.
+      EXPECT_EQ(written.columns, 400);
+      EXPECT_EQ(written.rows, 266);
+      EXPECT_EQ(written.exifBytes, 0u);
+      EXPECT_EQ(written.colourProfileBytes, 0u);
+    }
   }
 }
 
