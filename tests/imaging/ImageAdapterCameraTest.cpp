@@ -155,6 +155,28 @@ TEST_F(ImageAdapterCameraTest, ThumbnailsAreUpright) {
   }
 }
 
+TEST_F(ImageAdapterCameraTest, ATurnedTiffIsReadUpright) {
+  for (const int orientation : kOrientations) {
+    SCOPED_TRACE(::testing::Message() << "orientation " << orientation);
+    const std::string source = testimages::WriteTurnedTiff(
+        folder, "scan" + std::to_string(orientation) + ".tif", 600, 900, orientation);
+    ImageAdapter adapter = MakeAdapter(source, 0);
+    std::string output = folder + "/scan.converted.tif";
+    ASSERT_EQ(adapter.Convert("400x300", 1, output, FileSize(source), 1, 0, 0), 1);
+    const Written written = Inspect(output);
+    EXPECT_EQ(written.columns, 200);
+    EXPECT_EQ(written.rows, 300);
+    EXPECT_TRUE(written.greenTopLeft);
+    EXPECT_FALSE(written.greenElsewhere);
+    int width = 120;
+    int height = 90;
+    ASSERT_NE(adapter.MakeThumbnailBitmap(width, height, folder + "/scan.converted_small"),
+              nullptr);
+    EXPECT_EQ(width, 60);
+    EXPECT_EQ(height, 90);
+  }
+}
+
 TEST_F(ImageAdapterCameraTest, LargeMetadataDoesNotCountAgainstTheByteLimit) {
   // A 24 KB maker note alone is more than the single-image control's 20480 bytes.
   constexpr int kMakerNoteBytes = 24 * 1024;

@@ -140,18 +140,34 @@ inline void StoreForOrientation(Magick::Image& upright, int orientation) {
   }
 }
 
-// A camera JPEG that shows an upright uprightWidth x uprightHeight picture with a green square
-// in its top-left corner, stored turned as EXIF `orientation` says, with a maker note of
-// makerNoteBytes bytes (a real camera's can be tens of kilobytes) and a colour profile of
-// colourProfileBytes bytes when that is not 0.
-inline std::string WriteCameraJpeg(const std::string& folder, const std::string& name,
-                                   int uprightWidth, int uprightHeight, int orientation,
-                                   int makerNoteBytes = 0, int colourProfileBytes = 0) {
+// An upright width x height picture with a green square in its top-left corner, stored turned as
+// `orientation` says.
+inline Magick::Image MakeTurnedPicture(int uprightWidth, int uprightHeight, int orientation) {
   Magick::Image image = MakePicture(uprightWidth, uprightHeight);
   image.fillColor("#00ff00");
   image.strokeColor("#00ff00");
   image.draw(Magick::DrawableRectangle(0, 0, uprightWidth / 4.0, uprightHeight / 4.0));
   StoreForOrientation(image, orientation);
+  return image;
+}
+
+// The same as a TIFF, whose own Orientation tag says how it is stored.
+inline std::string WriteTurnedTiff(const std::string& folder, const std::string& name,
+                                   int uprightWidth, int uprightHeight, int orientation) {
+  Magick::Image image = MakeTurnedPicture(uprightWidth, uprightHeight, orientation);
+  image.orientation(static_cast<Magick::OrientationType>(orientation));
+  const std::string path = folder + "/" + name;
+  image.write(path);
+  return path;
+}
+
+// The same as a camera JPEG, whose EXIF block says how it is stored, with a maker note of
+// makerNoteBytes bytes (a real camera's can be tens of kilobytes) and a colour profile of
+// colourProfileBytes bytes when that is not 0.
+inline std::string WriteCameraJpeg(const std::string& folder, const std::string& name,
+                                   int uprightWidth, int uprightHeight, int orientation,
+                                   int makerNoteBytes = 0, int colourProfileBytes = 0) {
+  Magick::Image image = MakeTurnedPicture(uprightWidth, uprightHeight, orientation);
   image.quality(90);
   if (colourProfileBytes > 0) {
     const std::string profile(static_cast<std::size_t>(colourProfileBytes), '\x5A');
