@@ -277,7 +277,11 @@ bool UploadTransfer::CheckCancelled(const std::shared_ptr<bool>& alive) const {
 void UploadTransfer::AfterFileFailure(std::string& errorText, int& errorCode) {
   if (Gone()) return;
   if (owner_.Control().UseCheck() == 0) return;
+  const std::shared_ptr<bool> alive = alive_;
   if (!Check(*run_.list, errorText)) {
+    // The check pumps while its reply is awaited: a cancel there says nothing more, and this
+    // object may be gone.
+    if (CheckCancelled(alive)) return;
     if (!errorText.empty()) {
       platform::ShowMessageText(0, resources::LoadString(240) + errorText, 0, platform::kMbOk);
       errorCode = 3;
@@ -361,6 +365,7 @@ UploadTransfer::Sent UploadTransfer::SendRequest(
           return Sent::kFailed;  // the error text names the file; nothing was sent of it
         case BodyStop::kReadFailed:
           AfterFileFailure(errorText, errorCode);
+          if (!*alive) return Sent::kDestroyed;
           break;
         default:  // the user's cancel, a file that could not be opened
           break;
@@ -377,6 +382,7 @@ UploadTransfer::Sent UploadTransfer::SendRequest(
       if (current >= 0 && !body.Finished()) {
         // The connection broke while a file was being sent.
         AfterFileFailure(errorText, errorCode);
+        if (!*alive) return Sent::kDestroyed;
         if (!Gone()) errorText = currentPath;
         errorCode = 1;
         return Sent::kFailed;

@@ -25,11 +25,12 @@ namespace transfer {
 // result, an error code and an error text. Keeps one HTTP client handle for its whole life, so
 // the server connection is made by the first run and reused by later ones; a Server value
 // written after the first run is not seen. Everything runs on the UI thread; the run pumps the
-// control's messages between blocks of file data (and while a slow connection drains the
-// blocks already handed over), during which the page may destroy the
-// control: the cancellation entry is read before and after each pump, and should the panel
-// destroy this object inside the pump, the run unwinds without touching it (the list handed
-// to the run must outlive the run).
+// control's messages between blocks of file data, while a slow connection drains the blocks
+// already handed over and while any reply (the check's or an upload's) is awaited, during which
+// the page may destroy the control: the cancellation entry is read before and after each pump,
+// and should the panel destroy this object inside the pump, the run unwinds without touching it
+// (the list handed to the run must outlive the run). The progress figures count the file bytes
+// that have left the machine, not those handed to the connection's buffers.
 class UploadTransfer : private IUploadBodyHooks {
  public:
   // How often, at most, the control's messages are pumped while file data streams out (the

@@ -510,20 +510,27 @@ TEST_F(TransferTest, EndlessOrOversizedRepliesFailTheRun) {
   }
 }
 
-// While the check's reply is awaited the control keeps pumping, so the window paints and the
-// progress box's cancel works; the page closing the window ends the run as well.
-TEST_F(TransferTest, CancelWorksWhileTheCheckReplyIsAwaited) {
+// While a reply is awaited (the check's or an upload's) the control keeps pumping, so the
+// window paints and the progress box's cancel works; the page closing the window ends the run
+// as well.
+TEST_F(TransferTest, CancelWorksWhileAReplyIsAwaited) {
   const struct {
     const char* name;
     int16_t controlType;
     bool closeWindow;
-  } cases[] = {{"user, one request", 0, false},
-               {"user, request per file", 2, false},
-               {"window closed", 0, true}};
+    size_t heldRequest;  // 1: the check's reply is held; 2: the upload's
+  } cases[] = {{"check, user, one request", 0, false, 1},
+               {"check, user, request per file", 2, false, 1},
+               {"check, window closed", 0, true, 1},
+               {"upload, user, one request", 0, false, 2},
+               {"upload, user, request per file", 2, false, 2},
+               {"upload, window closed", 2, true, 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    CaptureServer server([](const CapturedRequest&) -> ServerReply {
-      return {200, "CHECK_RESULT 0;ok\r\n", false, ReplyPace::kHold};
+    CaptureServer server([&c](const CapturedRequest& request) -> ServerReply {
+      const bool check = request.requestLine.find("URI_Check") != std::string::npos;
+      return {200, "CHECK_RESULT 0;ok\r\n", false,
+              check == (c.heldRequest == 1) ? ReplyPace::kHold : ReplyPace::kWhole};
     });
     owner.Reset();
     owner.control.server = server.Url();
@@ -537,8 +544,8 @@ TEST_F(TransferTest, CancelWorksWhileTheCheckReplyIsAwaited) {
     MakeTransfer();
     bool acted = false;
     owner.control.onPump = [&] {
-      // Act once the server holds the check's reply.
-      if (acted || server.Requests().empty()) return;
+      // Act once the server holds the reply.
+      if (acted || server.Requests().size() < c.heldRequest) return;
       acted = true;
       if (c.closeWindow) {
         owner.control.CloseWindow();
@@ -551,10 +558,15 @@ TEST_F(TransferTest, CancelWorksWhileTheCheckReplyIsAwaited) {
     EXPECT_EQ(Run(*list), 0);
     EXPECT_TRUE(acted);
     EXPECT_EQ(errorCode, 1);
-    EXPECT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests().size(), c.heldRequest);
     EXPECT_TRUE(server.ClientLeftEndlessReply());
     EXPECT_EQ(Names(*list), std::vector<std::string>{"a.jpg"});
-    EXPECT_TRUE(owner.control.refreshEvents.empty());
+    // A cancelled upload names its file; per-file requests still tell the page the check's
+    // verdict after a confirmed cancel.
+    const bool userCancelledUpload = c.heldRequest == 2 && !c.closeWindow;
+    EXPECT_EQ(errorText, userCancelledUpload ? dir + "/a.jpg" : c.heldRequest == 2 ? "ok" : "");
+    EXPECT_EQ(owner.control.refreshEvents.size(),
+              userCancelledUpload && c.controlType == 2 ? 1u : 0u);
     EXPECT_EQ(Boxes().size(), c.closeWindow ? 0u : 1u);  // the cancel question only
     transfer.reset();
   }
