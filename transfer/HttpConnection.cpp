@@ -84,7 +84,11 @@ uint64_t BodyBytesLeft(CURL* curl, const std::vector<int>& sockets) {
 // The client's connection sockets are noted when they are made and forgotten when they are
 // closed (which these callbacks then do), so their send queues can be read while a request runs.
 int NoteSocket(void* user, curl_socket_t socket, curlsocktype purpose) {
-  if (purpose == CURLSOCKTYPE_IPCXN) static_cast<std::vector<int>*>(user)->push_back(socket);
+  auto* sockets = static_cast<std::vector<int>*>(user);
+  if (purpose == CURLSOCKTYPE_IPCXN &&
+      std::find(sockets->begin(), sockets->end(), socket) == sockets->end()) {
+    sockets->push_back(socket);
+  }
   return CURL_SOCKOPT_OK;
 }
 
