@@ -342,7 +342,7 @@ UploadTransfer::Sent UploadTransfer::SendRequest(
         // and the page learns the status as the user does.
         errorText = UploadStatusText(outcome.status);
         errorCode = 0;
-        ReportError(static_cast<int>(outcome.status), errorText);
+        if (!Gone()) ReportError(static_cast<int>(outcome.status), errorText);
         return Sent::kFailed;
       }
       // Whatever is still reported as held in buffers has arrived, since the server answered.
