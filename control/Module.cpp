@@ -3,8 +3,6 @@
 #include <unistd.h>
 
 #include <QColor>
-#include <QFontMetrics>
-#include <QGuiApplication>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -17,6 +15,8 @@
 #include "platform/ProcessValues.h"
 #include "platform/Registry.h"
 #include "resources/ImageLibraryFiles.h"
+#include "widgets/DesignFont.h"
+#include "widgets/Drawing.h"
 
 #ifdef UPLOAD_HAVE_IMAGE_LIBRARY
 #include <Magick++.h>
@@ -36,11 +36,6 @@ std::mutex& LifeLock() {
 CUploadModule*& TheModule() {
   static CUploadModule* module = nullptr;
   return module;
-}
-
-QColor FromColorRef(uint32_t colorRef) {
-  return QColor(static_cast<int>(colorRef & 0xFF), static_cast<int>((colorRef >> 8) & 0xFF),
-                static_cast<int>((colorRef >> 16) & 0xFF));
 }
 
 // Writes one file so that no reader ever sees it half-written and a file that appeared
@@ -161,9 +156,9 @@ void CUploadModule::StartUp() {
   MagickLib::SetWarningHandler(&IgnoreLibraryMessage);
   MagickLib::SetErrorHandler(&IgnoreLibraryMessage);
 #endif
-  normalFont_ = MakeFont("Verdana", -11, 400);
-  boldFont_ = MakeFont("Verdana", -11, 700);
-  mediumFont_ = MakeFont("Verdana", 12, 500);
+  normalFont_ = widgets::MakeDesignFont(widgets::kNormalFont);
+  boldFont_ = widgets::MakeDesignFont(widgets::kBoldFont);
+  mediumFont_ = widgets::MakeDesignFont(widgets::kMediumFont);
   ReplaceBackgroundBrush();
   whiteBrush_ = QBrush(QColor(255, 255, 255), Qt::SolidPattern);
   tempFolder_ = platform::TempFolder();
@@ -205,7 +200,7 @@ const QBrush& CUploadModule::BackgroundBrush() {
 
 void CUploadModule::ReplaceBackgroundBrush() {
   brushColor_ = platform::BackgroundColor();
-  backgroundBrush_ = QBrush(FromColorRef(brushColor_), Qt::SolidPattern);
+  backgroundBrush_ = QBrush(widgets::FromColorRef(brushColor_), Qt::SolidPattern);
 }
 
 std::string CUploadModule::ProfileKey() { return "Software\\QUENTO\\Upload"; }
@@ -237,25 +232,6 @@ void CUploadModule::SetCurrentPreviewPath(const std::string& path) {
 void CUploadModule::SetPreviewWorkerStopper(std::function<void()> stopAll) {
   std::lock_guard<std::mutex> guard(previewLock_);
   stopPreviewWorkers_ = std::move(stopAll);
-}
-
-QFont CUploadModule::MakeFont(const char* family, int height, int weight) {
-  QFont font(QString::fromLatin1(family));
-  font.setStyleHint(QFont::SansSerif);
-  font.setWeight(static_cast<QFont::Weight>(weight));
-  if (height < 0) {
-    font.setPixelSize(-height);
-    return font;
-  }
-  const int cell = height > 0 ? height : 11;
-  font.setPixelSize(cell);
-  // Metrics need the GUI application; without one the cell height stands in for the pixel size.
-  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    while (font.pixelSize() > 1 && QFontMetrics(font).height() > cell) {
-      font.setPixelSize(font.pixelSize() - 1);
-    }
-  }
-  return font;
 }
 
 bool CUploadModule::WriteImageLibraryFiles(const std::string& folder) {

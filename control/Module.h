@@ -59,10 +59,6 @@ class CUploadModule {
   // for up to 1000 ms); shutdown calls it before the image library goes down. Any thread.
   void SetPreviewWorkerStopper(std::function<void()> stopAll);
 
-  // Makes a font the way the system asks for one: a negative height is a pixel size, a positive
-  // height the full cell height (the font is sized so its line height fits it).
-  static QFont MakeFont(const char* family, int height, int weight);
-
   // Writes each of the image library's configuration files that is missing from `folder`
   // (created when needed); an existing file is left alone. Answers false when the folder cannot
   // be made; a file that cannot be written is skipped.

@@ -8,7 +8,7 @@ add_library(upload_module STATIC
   PropertyPage.cpp
 )
 target_include_directories(upload_module PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(upload_module PUBLIC upload_platform upload_resources Qt6::Widgets)
+target_link_libraries(upload_module PUBLIC upload_platform upload_resources upload_widgets Qt6::Widgets)
 if(TARGET upload_imaging)
   target_link_libraries(upload_module PUBLIC upload_imaging)
   target_compile_definitions(upload_module PRIVATE UPLOAD_HAVE_IMAGE_LIBRARY)

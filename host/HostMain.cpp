@@ -1,6 +1,7 @@
 // upload-host: the program that plays the web page. It loads Upload.so from its own folder,
 // registers it when needed, creates the control by its ProgID with the page parameters and
-// shows it; with --script it runs page script instead of waiting for the user.
+// shows it; with --script it runs page script instead of waiting for the user; with --widgets
+// it prints the control's window tree (after the script, if one is given) and ends.
 #include <QApplication>
 #include <QEventLoop>
 #include <QPixmap>
@@ -15,6 +16,7 @@
 #include "host/ModuleLoader.h"
 #include "host/PageHost.h"
 #include "host/ScriptHost.h"
+#include "host/WidgetTree.h"
 
 namespace {
 
@@ -36,6 +38,19 @@ bool SaveScreenshot(QWidget& window, const std::string& file) {
   if (window.grab().save(QString::fromStdString(file), "PNG")) return true;
   Complain("cannot write the screenshot " + file);
   return false;
+}
+
+// Prints the control's window tree to standard output; answers false when there is no control.
+bool PrintControlTree(host::CPageHost& page) {
+  // Lets the page lay itself out first, so every window stands where the user sees it.
+  QCoreApplication::processEvents();
+  QWidget* control = page.ControlWindow();
+  if (!control) {
+    Complain("there is no control whose windows could be printed");
+    return false;
+  }
+  host::PrintWindowTree(*control, stdout);
+  return true;
 }
 
 void Settle(int milliseconds) {
@@ -88,8 +103,14 @@ int main(int argc, char** argv) {
 
     if (scripted) {
       exitCode = script->Run(options.script);
+      if (options.widgets && !PrintControlTree(page)) exitCode = exitCode ? exitCode : 1;
       if (!options.screenshot.empty() && !SaveScreenshot(page.Window(), options.screenshot)) {
         exitCode = exitCode ? exitCode : 1;
+      }
+    } else if (options.widgets) {
+      exitCode = PrintControlTree(page) ? 0 : 1;
+      if (!options.screenshot.empty() && !SaveScreenshot(page.Window(), options.screenshot)) {
+        exitCode = 1;
       }
     } else if (!options.screenshot.empty()) {
       Settle(kSettleMs);

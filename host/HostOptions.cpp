@@ -16,7 +16,7 @@ bool ParseDimension(const std::string& text, int& value) {
 
 const char* HostUsage() {
   return "usage: upload-host [--param NAME=VALUE]... [--size WxH] [--script FILE]"
-         " [--screenshot FILE]";
+         " [--screenshot FILE] [--widgets]";
 }
 
 bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& error) {
@@ -25,6 +25,10 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
     if (option == "--help" || option == "-h") {
       error = HostUsage();
       return false;
+    }
+    if (option == "--widgets") {
+      options.widgets = true;
+      continue;
     }
     if (option != "--param" && option != "--size" && option != "--script" &&
         option != "--screenshot") {

@@ -13,6 +13,7 @@ struct HostOptions {
   int height = 450;
   std::string script;      // --script FILE: run page script, never block on a box
   std::string screenshot;  // --screenshot FILE: save the window as PNG, then end
+  bool widgets = false;    // --widgets: print the control's window tree, then end
 };
 
 // Parses the arguments after the program name. Answers false with `error` set for an unknown

@@ -43,6 +43,8 @@ class CPageHost : public control::IEventSink {
   // The current control's dispatch interface; nullptr while there is none.
   control::IDispatchObject* Dispatch();
   QWidget& Window() { return *window_; }
+  // The current control's own window; nullptr while there is none.
+  QWidget* ControlWindow() const { return controlWindow_.data(); }
   void SetEventHandler(EventHandler handler) { handler_ = std::move(handler); }
 
   void OnEvent(int32_t dispId, const std::string& name,
@@ -53,6 +55,7 @@ class CPageHost : public control::IEventSink {
   control::PropertyBag params_;
   std::unique_ptr<QWidget> window_;
   control::IUploadControlObject* control_ = nullptr;
+  QPointer<QWidget> controlWindow_;
   EventHandler handler_;
   int eventDepth_ = 0;
 };

@@ -7,33 +7,12 @@
 #include <QVBoxLayout>
 
 #include "imaging/ConvertAll.h"
+#include "imaging/qt/DIBPainter.h"
 #include "panels/BoxOwner.h"
 #include "platform/DialogService.h"
 #include "platform/WindowHandle.h"
 
 namespace panels {
-namespace {
-
-// The thumbnail's 24-bit bottom-up rows as a top-down picture; null for other pixel formats.
-QImage ToImage(const imaging::ThumbnailBitmap& bitmap) {
-  if (bitmap.bitCount != 24 || bitmap.width <= 0 || bitmap.height <= 0 ||
-      bitmap.bits.size() < static_cast<size_t>(bitmap.stride) * bitmap.height) {
-    return {};
-  }
-  QImage image(bitmap.width, bitmap.height, QImage::Format_RGB888);
-  for (int y = 0; y < bitmap.height; ++y) {
-    uchar* row = image.scanLine(y);
-    for (int x = 0; x < bitmap.width; ++x) {
-      const uint8_t* pixel = bitmap.PixelAt(x, y);
-      row[3 * x] = pixel[2];
-      row[3 * x + 1] = pixel[1];
-      row[3 * x + 2] = pixel[0];
-    }
-  }
-  return image;
-}
-
-}  // namespace
 
 CConverterBox::CConverterBox(IBoxOwner& owner, QWidget* parent) : QWidget(parent), owner_(owner) {
   setObjectName("CConverterBox");
@@ -161,7 +140,7 @@ void CConverterBox::GetPictureSize(int& width, int& height) {
 
 void CConverterBox::ShowThumbnail(std::unique_ptr<imaging::ThumbnailBitmap> thumbnail) {
   if (!picture_) return;
-  const QImage image = thumbnail ? ToImage(*thumbnail) : QImage();
+  const QImage image = thumbnail ? imaging::ToQImage(*thumbnail) : QImage();
   if (image.isNull()) {
     HideThumbnail();
     return;

@@ -12,12 +12,16 @@
 #include "platform/CancelRegistry.h"
 #include "platform/ProcessValues.h"
 #include "uploadlist/FormatSize.h"
+#include "widgets/DesignFont.h"
 
 namespace panels {
 namespace {
 
 // The picture-size choices of the status box, by index; index 0 is "[nicht anpassen]".
 constexpr const char* kPictureSizes[] = {"", "100x100", "640x480", "800x600", "1024x768"};
+
+// The display font of the single-image list is always of normal weight.
+constexpr int kDisplayFontWeight = 400;
 
 // Shows the wait cursor for the life of the object.
 class WaitCursor {
@@ -175,15 +179,8 @@ std::string CFileCollectorBox::CurrentConversionSize() const {
 
 void CFileCollectorBox::ApplyContentSettings() {
   if (controlType_ != 1 || !view_) return;
-  QFont font(QString::fromStdString(owner_.DisplayFont()));
-  const int16_t size = owner_.DisplayFontSize();
-  // Negative heights are pixel sizes.
-  if (size < 0) {
-    font.setPixelSize(-size);
-  } else if (size > 0) {
-    font.setPixelSize(size);
-  }
-  view_->setFont(font);
+  view_->setFont(widgets::MakeDesignFont(QString::fromStdString(owner_.DisplayFont()),
+                                         owner_.DisplayFontSize(), kDisplayFontWeight));
   if (view_->count() > 1) {
     view_->item(0)->setText(QString::fromStdString(owner_.ContentLine1()));
     view_->item(1)->setText(QString::fromStdString(owner_.ContentLine2()));

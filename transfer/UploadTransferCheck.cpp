@@ -10,6 +10,7 @@
 #include "transfer/CheckReply.h"
 #include "transfer/MultipartFormat.h"
 #include "transfer/UploadTransfer.h"
+#include "transfer/WireName.h"
 #include "uploadlist/AdmissionRules.h"
 #include "uploadlist/UploadEntry.h"
 #include "uploadlist/UploadList.h"
@@ -20,9 +21,9 @@ namespace {
 // The list's entries by the names a server may use for them in its verdicts, built once per
 // reply. A verdict lands on the first entry in list order whose file name or relative name (the
 // converted copy's names for a converted entry) equals the replied name. The check lines carry
-// names escaped, and a server answers with the name as it read it; a replied name that stands
-// on the list as no name at all is looked up as the escaped form of one, so the verdict still
-// lands on the file it is meant for.
+// names as EncodeWireName writes them, and a server answers with the name as it read it; a
+// replied name that stands on the list as no name at all is looked up as the wire form of one,
+// so the verdict still lands on the file it is meant for.
 class VerdictTargets {
  public:
   explicit VerdictTargets(uploadlist::UploadList& list) {
@@ -31,13 +32,15 @@ class VerdictTargets {
     list.ResetIteration();
     while (list.GetNext(key, entry)) {
       const bool converted = entry->IsConverted();
-      for (const std::string* name :
-           {converted ? &entry->GetUploadFileName() : &entry->GetFileName(),
-            converted ? &entry->GetConvertedRelativeName() : &entry->GetRelativeName()}) {
-        byName_.emplace(*name, entry);
-        std::string escaped = EscapeFileName(*name);
-        if (escaped != *name) byEscapedName_.emplace(std::move(escaped), *name);
-      }
+      const std::string& plain = converted ? entry->GetUploadFileName() : entry->GetFileName();
+      const std::string& relative =
+          converted ? entry->GetConvertedRelativeName() : entry->GetRelativeName();
+      byName_.emplace(plain, entry);
+      byName_.emplace(relative, entry);
+      byWireName_.emplace(EncodeWireName(plain), plain);
+      byWireName_.emplace(
+          EncodeWireName(LocalRelativeName(entry->GetPath(), entry->GetRelativeName(), relative)),
+          relative);
     }
   }
 
@@ -45,15 +48,15 @@ class VerdictTargets {
   uploadlist::UploadEntry* Find(const std::string& replied) const {
     auto found = byName_.find(replied);
     if (found != byName_.end()) return found->second;
-    const auto escaped = byEscapedName_.find(replied);
-    if (escaped == byEscapedName_.end()) return nullptr;
-    found = byName_.find(escaped->second);
+    const auto wire = byWireName_.find(replied);
+    if (wire == byWireName_.end()) return nullptr;
+    found = byName_.find(wire->second);
     return found != byName_.end() ? found->second : nullptr;
   }
 
  private:
   std::unordered_map<std::string, uploadlist::UploadEntry*> byName_;
-  std::unordered_map<std::string, std::string> byEscapedName_;
+  std::unordered_map<std::string, std::string> byWireName_;
 };
 
 }  // namespace

@@ -5,21 +5,17 @@
 
 namespace imaging {
 
-QImage ToQImage(const CDIB& dib) {
-  const int width = dib.GetWidth();
-  const int height = dib.GetHeight();
-  const qsizetype stride = static_cast<qsizetype>(dib.GetStride());
-  if (width <= 0 || height <= 0 || dib.GetCompression() != 0) return QImage();
-  if (dib.Bits().size() < static_cast<size_t>(stride) * static_cast<size_t>(height)) {
-    return QImage();
-  }
-  const uchar* bits = dib.Bits().data();
+namespace {
 
-  QVector<QRgb> table;
-  for (uint32_t i = 0; i < 256; ++i) table.push_back(dib.ColorAt(i));
+// Rows as a BMP file lays them out (bottom-up, padded to 4 bytes) as a top-down QImage copy.
+QImage FromBottomUpRows(int width, int height, int bitCount, qsizetype stride,
+                        const std::vector<uint8_t>& rows, const QVector<QRgb>& table) {
+  if (width <= 0 || height <= 0 || stride <= 0) return QImage();
+  if (rows.size() < static_cast<size_t>(stride) * static_cast<size_t>(height)) return QImage();
+  const uchar* bits = rows.data();
 
   QImage picture;
-  switch (dib.GetBitCount()) {
+  switch (bitCount) {
     case 1:
       picture = QImage(bits, width, height, stride, QImage::Format_Mono);
       picture.setColorTable(table.mid(0, 2));
@@ -53,8 +49,28 @@ QImage ToQImage(const CDIB& dib) {
     default:
       return QImage();
   }
-  // The rows are stored bottom-up; mirroring also detaches the image from the CDIB's buffer.
+  // The rows are stored bottom-up; mirroring also detaches the image from the caller's buffer.
   return picture.mirrored(false, true);
+}
+
+}  // namespace
+
+QImage ToQImage(const CDIB& dib) {
+  if (dib.GetCompression() != 0) return QImage();
+  QVector<QRgb> table;
+  for (uint32_t i = 0; i < 256; ++i) table.push_back(dib.ColorAt(i));
+  return FromBottomUpRows(dib.GetWidth(), dib.GetHeight(), dib.GetBitCount(),
+                          static_cast<qsizetype>(dib.GetStride()), dib.Bits(), table);
+}
+
+QImage ToQImage(const ThumbnailBitmap& bitmap) {
+  QVector<QRgb> table(256, qRgb(0, 0, 0));
+  for (size_t i = 0; i + 3 < bitmap.colorTable.size() && i / 4 < 256; i += 4) {
+    table[static_cast<qsizetype>(i / 4)] =
+        qRgb(bitmap.colorTable[i + 2], bitmap.colorTable[i + 1], bitmap.colorTable[i]);
+  }
+  return FromBottomUpRows(bitmap.width, bitmap.height, bitmap.bitCount, bitmap.stride, bitmap.bits,
+                          table);
 }
 
 void Draw(const CDIB& dib, QPainter& painter, int x, int y) {

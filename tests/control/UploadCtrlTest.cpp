@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QListWidget>
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include "resources/StringTable.h"
 #include "tests/control/ControlFixture.h"
 #include "tests/support/Sandbox.h"
+#include "widgets/DesignFont.h"
 
 namespace {
 
@@ -181,6 +183,22 @@ TEST_F(ControlTest, DisplayFontSizeKeepsTheLowSixteenBits) {
     EXPECT_EQ(Put(ctrl, "DisplayFontSize", Variant::I4(c.written)), control::kSOk);
     EXPECT_EQ(Get(ctrl, "DisplayFontSize"), Variant::I4(c.read));
   }
+}
+
+TEST_F(ControlTest, TheSingleImageListSizesItsFontLikeTheModule) {
+  CUploadCtrl ctrl;
+  EXPECT_EQ(Put(ctrl, "ControlType", Variant::I2(1)), control::kSOk);
+  ASSERT_TRUE(ctrl.Create());
+  QListWidget* list = ctrl.FileCollectorBox()->ListView();
+  ASSERT_NE(list, nullptr);
+  // A negative height is the pixel size; a positive one the whole line height.
+  EXPECT_EQ(Put(ctrl, "DisplayFontSize", Variant::I4(-14)), control::kSOk);
+  EXPECT_EQ(list->font().pixelSize(), 14);
+  EXPECT_EQ(Put(ctrl, "DisplayFontSize", Variant::I4(20)), control::kSOk);
+  EXPECT_LE(QFontMetrics(list->font()).height(), 20);
+  EXPECT_EQ(list->font().pixelSize(),
+            widgets::MakeDesignFont(QStringLiteral("Verdana"), 20, 400).pixelSize());
+  ctrl.DestroyWindow();
 }
 
 TEST_F(ControlTest, PropRefreshTextsAreReadOnce) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <cstdlib>
@@ -562,6 +564,98 @@ TEST_F(HostTest, TheScreenshotIsTheWindowAtItsSize) {
   const QImage image(QString::fromStdString(file));
   ASSERT_FALSE(image.isNull());
   EXPECT_EQ(image.size(), QSize(320, 240));
+}
+
+// The window-tree lines of standard output, parsed; every line must be a JSON object with
+// exactly the tree's fields in their order.
+std::vector<QJsonObject> TreeLines(const std::string& out) {
+  static const QStringList kFields = {"depth", "class", "name", "id", "text", "x", "y", "w", "h",
+                                      "visible", "enabled", "accessible"};
+  std::vector<QJsonObject> lines;
+  std::istringstream stream(out);
+  std::string line;
+  while (std::getline(stream, line)) {
+    if (line.empty() || line[0] != '{') continue;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << line;
+    const QJsonObject object = document.object();
+    EXPECT_EQ(object.keys().size(), kFields.size()) << line;
+    qsizetype at = 0;
+    for (const QString& field : kFields) {
+      EXPECT_TRUE(object.contains(field)) << line;
+      const qsizetype found = QString::fromStdString(line).indexOf("\"" + field + "\":");
+      EXPECT_GE(found, at) << field.toStdString() << " out of order in " << line;
+      at = found;
+    }
+    lines.push_back(object);
+  }
+  return lines;
+}
+
+const QJsonObject* FindWindow(const std::vector<QJsonObject>& lines, const QString& name,
+                              int depth) {
+  for (const QJsonObject& line : lines) {
+    if (line["name"].toString() == name && line["depth"].toInt() == depth) return &line;
+  }
+  return nullptr;
+}
+
+TEST_F(HostTest, WidgetsPrintsTheControlsWindowTreeAndEnds) {
+  const HostRun run = Run("", {"--widgets", "--size", "500x300"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::vector<QJsonObject> lines = TreeLines(run.out);
+  ASSERT_FALSE(lines.empty()) << run.out;
+  EXPECT_EQ(lines[0]["depth"].toInt(), 0);
+  EXPECT_EQ(lines[0]["class"].toString(), "CUploadCtrl");
+  EXPECT_EQ(lines[0]["w"].toInt(), 500);
+  EXPECT_EQ(lines[0]["h"].toInt(), 300);
+  for (size_t i = 1; i < lines.size(); ++i) {
+    EXPECT_GE(lines[i]["depth"].toInt(), 1) << "one control at the root";
+    EXPECT_LE(lines[i]["depth"].toInt(), lines[i - 1]["depth"].toInt() + 1) << "depth first";
+  }
+  // The three boxes, each with child id 1 and its class name; only the transfer area shows.
+  for (const char* box : {"CFileCollectorBox", "CConverterBox", "CProgressorBox"}) {
+    SCOPED_TRACE(box);
+    const QJsonObject* found = FindWindow(lines, box, 1);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ((*found)["class"].toString(), box);
+    EXPECT_EQ((*found)["id"].toInt(), 1);
+    EXPECT_EQ((*found)["visible"].toBool(), std::string(box) == "CFileCollectorBox");
+    EXPECT_EQ((*found)["w"].toInt(), 500);
+  }
+  // Buttons carry their caption as accessible name.
+  bool cancel = false;
+  for (const QJsonObject& line : lines) {
+    if (line["id"].toInt() == 1040) {
+      cancel = true;
+      EXPECT_EQ(line["text"].toString(), "Abbrechen");
+      EXPECT_EQ(line["accessible"].toString(), "Abbrechen");
+    }
+    EXPECT_FALSE(line["name"].toString().startsWith("qt_")) << "Qt's own parts stay out";
+  }
+  EXPECT_TRUE(cancel);
+}
+
+TEST_F(HostTest, WidgetsAfterAScriptShowsWhatTheScriptLeft) {
+  const std::string files = testsupport::MakeTempFolder("tree");
+  ASSERT_TRUE(testsupport::WriteFile(files + "/eins.txt", "1"));
+  ASSERT_TRUE(testsupport::WriteFile(files + "/zwei \"quoted\".txt", "22"));
+  const HostRun run = Run("upload.Add('" + files + "/eins.txt'); upload.Add('" + files +
+                              "/zwei \"quoted\".txt'); host.print('added'); host.exit(3);"
+                              "host.print('not reached');",
+                          {"--widgets"});
+  EXPECT_EQ(run.exitCode, 3) << run.err;
+  EXPECT_EQ(run.out.rfind("added\n", 0), 0u) << "the tree follows the script's output";
+  EXPECT_EQ(run.out.find("not reached"), std::string::npos);
+  const std::vector<QJsonObject> lines = TreeLines(run.out);
+  const QJsonObject* list = FindWindow(lines, "CTransferList", 3);
+  ASSERT_NE(list, nullptr) << run.out;
+  EXPECT_EQ((*list)["id"].toInt(), 1027);
+  const QString text = (*list)["text"].toString();
+  EXPECT_TRUE(text.contains("eins.txt")) << text.toStdString();
+  EXPECT_TRUE(text.contains("zwei \"quoted\".txt")) << text.toStdString();
+  EXPECT_EQ(text.count('\n'), 1) << text.toStdString();
 }
 
 }  // namespace

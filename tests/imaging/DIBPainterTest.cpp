@@ -60,6 +60,23 @@ TEST(DIBPainterTest, TwentyFourBitRowsKeepBlueGreenRedOrder) {
   EXPECT_EQ(picture.pixel(1, 0), qRgb(0, 255, 0));
 }
 
+TEST(DIBPainterTest, AThumbnailBitmapComesOutTopDownLikeADib) {
+  // 2x2, 24 bits, rows bottom-up and padded to 8 bytes: bottom row red, white; top row blue, black.
+  imaging::ThumbnailBitmap thumbnail;
+  thumbnail.width = 2;
+  thumbnail.height = 2;
+  thumbnail.stride = imaging::ThumbnailBitmap::StrideFor(2, 24);
+  thumbnail.bits = {0, 0, 255, 255, 255, 255, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0};
+  const QImage picture = imaging::ToQImage(thumbnail);
+  ASSERT_EQ(picture.size(), QSize(2, 2));
+  EXPECT_EQ(picture.pixel(0, 0), qRgb(0, 0, 255));
+  EXPECT_EQ(picture.pixel(1, 0), qRgb(0, 0, 0));
+  EXPECT_EQ(picture.pixel(0, 1), qRgb(255, 0, 0));
+  EXPECT_EQ(picture.pixel(1, 1), qRgb(255, 255, 255));
+  thumbnail.bits.resize(10);  // rows the buffer does not hold give no picture
+  EXPECT_TRUE(imaging::ToQImage(thumbnail).isNull());
+}
+
 // What the preview worker writes: a BMP from the image library, read by CDIB and painted, gives
 // back every pixel of the picture at its place, whatever row format the library chose.
 TEST(DIBPainterTest, BmpFromTheImageLibraryPaintsPixelForPixel) {
