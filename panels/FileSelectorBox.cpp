@@ -31,10 +31,15 @@ CFileSelectorBox::CFileSelectorBox(CFileCollectorBox& collector, platform::IUplo
   setAcceptDrops(false);
 
   title_ = new QLabel(QString::fromStdString(resources::LoadString(kTitleTextId)), this);
-  title_->setFont(widgets::MakeDesignFont(widgets::kNormalFont));
+  const QFont normalFont = widgets::MakeDesignFont(widgets::kNormalFont);
+  title_->setFont(normalFont);
   tree_ = new CShellFolderTree(this);
   splitBar_ = new widgets::CSplitBar(this);
   list_ = new CShellFileList(this);
+  // The rows are written in the control's small font, so a size such as "5.120,0 MB" fits the
+  // narrow Größe column.
+  tree_->setFont(normalFont);
+  list_->setFont(normalFont);
 
   QTreeWidgetItem* root = tree_->AddRoot();
   following_ = true;

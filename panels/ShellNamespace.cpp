@@ -40,9 +40,11 @@ bool ReadItem(const fs::directory_entry& entry, bool foldersOnly, ShellItem& ite
   return true;
 }
 
-bool IsPlainFolder(const std::string& path) {
+// The root's entries are named places, not enumerated items: a home or desktop folder that is a
+// link to a folder elsewhere is still the user's home or desktop.
+bool IsFolder(const std::string& path) {
   std::error_code error;
-  return !path.empty() && fs::is_directory(fs::symlink_status(path, error));
+  return !path.empty() && fs::is_directory(path, error);
 }
 
 }  // namespace
@@ -52,7 +54,7 @@ std::string ShellNamespace::RootName() { return "Desktop"; }
 std::vector<ShellItem> ShellNamespace::RootItems() {
   std::vector<ShellItem> items;
   auto addFolder = [&items](const std::string& path, const std::string& name) {
-    if (!IsPlainFolder(path)) return;
+    if (!IsFolder(path)) return;
     for (const ShellItem& known : items) {
       if (known.path == path) return;
     }

@@ -20,8 +20,14 @@ class CountingTree : public widgets::CExpandingTree {
   bool paintingOffDuringFill = true;
   bool snapshotValidDuringFill = true;
   bool placeholderGoneDuringFill = true;
+  std::vector<QString> placeholders;  // the texts the animation was begun with
+  int animationsEnded = 0;
 
  protected:
+  void BeginAnimation(QTreeWidgetItem* placeholder) override {
+    placeholders.push_back(placeholder->text(0));
+  }
+  void EndAnimation() override { ++animationsEnded; }
   bool RefreshChildren(QTreeWidgetItem*) override { return refresh; }
   bool FillNode(QTreeWidgetItem* node) override {
     filled.push_back(node->text(0));
@@ -93,7 +99,8 @@ TEST(ExpandingTreeTest, FreezesThePictureAndDropsThePlaceholderWhileFilling) {
   EXPECT_TRUE(f.tree.placeholderGoneDuringFill);
   ASSERT_EQ(f.root->childCount(), 2);
   EXPECT_EQ(f.root->child(0)->text(0), "root/0");
-  EXPECT_STREQ(widgets::kLoadingText, "Loading...");
+  EXPECT_EQ(f.tree.placeholders, std::vector<QString>{QStringLiteral("Loading...")});
+  EXPECT_EQ(f.tree.animationsEnded, 1);
 }
 
 TEST(ExpandingTreeTest, FillsAFilledNodeAgainOnlyWhenAskedTo) {
