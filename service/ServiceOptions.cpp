@@ -50,7 +50,8 @@ std::string ServiceUsage() {
          "  --deny-ext LIST   comma-separated extensions refused by check and upload\n"
          "  --check-path P    request paths ending in P are checks (default URI_Check)\n"
          "  --skins DIR       folder served read-only at /skins/\n"
-         "  --keep-alive SEC  idle time before a kept-alive connection is closed (30)\n"
+         "  --keep-alive SEC  idle time before a kept-alive connection is closed (10)\n"
+         "  --head-timeout SEC  time a request's head may take to arrive whole (10)\n"
          "  --tls-cert FILE   serve HTTPS with this certificate (PEM) ...\n"
          "  --tls-key FILE    ... and this private key (PEM)\n"
          "  --help            show this text\n";
@@ -74,9 +75,9 @@ bool ParseServiceOptions(const std::vector<std::string>& args, ServiceOptions& o
       helpRequested = true;
       return false;
     }
-    static const char* const kWithValue[] = {"--port",       "--bind",      "--root",    "--quota",
-                                             "--deny-ext",   "--tls-cert",  "--tls-key", "--skins",
-                                             "--check-path", "--keep-alive"};
+    static const char* const kWithValue[] = {
+        "--port",    "--bind",  "--root",       "--quota",      "--deny-ext",    "--tls-cert",
+        "--tls-key", "--skins", "--check-path", "--keep-alive", "--head-timeout"};
     if (std::find_if(std::begin(kWithValue), std::end(kWithValue),
                      [&](const char* known) { return name == known; }) == std::end(kWithValue)) {
       error = "unknown option: " + args[i];
@@ -128,6 +129,13 @@ bool ParseServiceOptions(const std::vector<std::string>& args, ServiceOptions& o
         return false;
       }
       options.keepAliveSeconds = static_cast<int>(seconds);
+    } else if (name == "--head-timeout") {
+      std::uint64_t seconds = 0;
+      if (!ParseUnsigned(value, seconds) || seconds == 0 || seconds > 3600) {
+        error = "invalid head timeout seconds: " + value;
+        return false;
+      }
+      options.headTimeoutSeconds = static_cast<int>(seconds);
     } else if (name == "--check-path") {
       if (value.empty()) {
         error = "empty check path";

@@ -17,9 +17,11 @@ struct ServiceOptions {
   std::string tlsKey;
   std::string skins;                    // folder served read-only at /skins/; empty serves nothing
   std::string checkPath = "URI_Check";  // any request path ending in it is a check
-  // How long an idle kept-alive connection is held open. Stop waits for idle connections, so
-  // a test that keeps its client open past Stop wants this short.
-  int keepAliveSeconds = 30;
+  // How long an idle kept-alive connection is held open.
+  int keepAliveSeconds = 10;
+  // How long a request's head (request line and headers) may take to arrive whole; a client
+  // that sends it slower loses the connection with 408.
+  int headTimeoutSeconds = 10;
 };
 
 // Reads the arguments after the program name. Answers false with a one-line reason in `error`

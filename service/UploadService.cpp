@@ -12,6 +12,7 @@
 
 #include "service/CheckResponder.h"
 #include "service/ConnectionCounter.h"
+#include "service/ConnectionGuard.h"
 #include "service/SkinFolder.h"
 #include "service/UploadStore.h"
 
@@ -19,13 +20,20 @@ namespace service {
 
 namespace {
 
-constexpr std::size_t kWorkerThreads = 16;
+// More workers than a handful of clients can hold with their per-client share of connections,
+// so slow or idle connections of a few clients cannot keep others from being answered.
+constexpr std::size_t kWorkerThreads = 128;
+constexpr std::size_t kMaxConnectionsPerClient = 16;
 // Requests per kept-alive connection: enough that a run of many one-file requests stays on one.
 constexpr std::size_t kKeepAliveMaxRequests = 1000000;
+// A request's head comes in one go from any real client; a head that trickles in holds a
+// worker, so it gets little time (ServiceOptions::headTimeoutSeconds) and little room.
+constexpr std::size_t kMaxHeadBytes = 64 * 1024;
+constexpr std::size_t kMaxHeaderLines = 100;
 // The control pumps messages between blocks and may show a question box mid-body; a short read
 // timeout would cut such an upload off.
-constexpr time_t kReadTimeoutSeconds = 300;
-constexpr time_t kWriteTimeoutSeconds = 60;
+constexpr std::chrono::seconds kReadTimeout{300};
+constexpr std::chrono::seconds kWriteTimeout{60};
 constexpr std::size_t kMaxFieldBytes = 64 * 1024;
 constexpr std::size_t kMaxCheckTextBytes = 16 * 1024 * 1024;
 constexpr std::size_t kSkinReadBlock = 64 * 1024;
@@ -96,7 +104,25 @@ struct UploadService::Impl {
         log(std::move(sink)),
         store(options.root, options.quota, options.deniedExtensions),
         responder(store),
-        skins(options.skins) {}
+        skins(options.skins),
+        guard(Limits(options), [this](int status, const std::string& reason) {
+          Log("- - bytes=0 status=" + std::to_string(status) +
+              " connection=" + std::to_string(ConnectionCounter::CurrentConnectionId()) + " " +
+              reason.substr(0, reason.find('\n')));
+        }) {}
+
+  static ConnectionLimits Limits(const ServiceOptions& options) {
+    ConnectionLimits limits;
+    limits.headTimeout = std::chrono::seconds(options.headTimeoutSeconds);
+    limits.idleTimeout = std::chrono::seconds(options.keepAliveSeconds);
+    limits.readTimeout = kReadTimeout;
+    limits.writeTimeout = kWriteTimeout;
+    limits.maxHeadBytes = kMaxHeadBytes;
+    limits.maxHeaderLines = kMaxHeaderLines;
+    limits.maxRequestsPerConnection = kKeepAliveMaxRequests;
+    limits.maxConnectionsPerClient = kMaxConnectionsPerClient;
+    return limits;
+  }
 
   void Log(const std::string& line) {
     std::lock_guard<std::mutex> lock(logMutex);
@@ -116,9 +142,11 @@ struct UploadService::Impl {
   UploadStore store;
   CheckResponder responder;
   SkinFolder skins;
+  ConnectionGuard guard;
   std::atomic<std::uint64_t> accepted{0};
   std::atomic<std::uint64_t> connections{0};
   std::unique_ptr<httplib::Server> server;
+  std::function<void(int)> serveSocket;  // the server's own way of serving one connection
   std::thread thread;
   std::atomic<bool> listenEnded{false};
   int port = 0;
@@ -137,10 +165,7 @@ void UploadService::Impl::Configure() {
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
   });
   server->set_tcp_nodelay(true);  // small replies must not wait for the client's delayed ACK
-  server->set_keep_alive_max_count(kKeepAliveMaxRequests);
-  server->set_keep_alive_timeout(options.keepAliveSeconds);
-  server->set_read_timeout(kReadTimeoutSeconds);
-  server->set_write_timeout(kWriteTimeoutSeconds);
+  // Timeouts, keep-alive and the bounds of a request's head are the connection guard's.
 
   server->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
     requestBodyBytes = 0;
@@ -338,7 +363,8 @@ void UploadService::Impl::HandleSkin(const httplib::Request& req, httplib::Respo
     res.set_content("not found\n", kTextType);
     return;
   }
-  res.status = 200;
+  // The library cuts the ranges (bounded by the connection guard) out of the content.
+  res.status = req.ranges.empty() || size == 0 ? 200 : 206;
   if (size == 0) {
     res.set_content("", SkinFolder::ContentType(file));
     return;
@@ -372,10 +398,14 @@ bool UploadService::Start(std::string& error) {
   }
   if (!d.store.Prepare(error)) return false;
   if (!d.options.tlsCert.empty()) {
-    d.server =
-        std::make_unique<httplib::SSLServer>(d.options.tlsCert.c_str(), d.options.tlsKey.c_str());
+    auto secure = std::make_unique<GuardedServer<httplib::SSLServer>>(
+        d.guard, d.options.tlsCert.c_str(), d.options.tlsKey.c_str());
+    d.serveSocket = [server = secure.get()](int fd) { server->ServeSocket(fd); };
+    d.server = std::move(secure);
   } else {
-    d.server = std::make_unique<httplib::Server>();
+    auto plain = std::make_unique<GuardedServer<httplib::Server>>(d.guard);
+    d.serveSocket = [server = plain.get()](int fd) { server->ServeSocket(fd); };
+    d.server = std::move(plain);
   }
   if (!d.server->is_valid()) {
     error = "cannot load TLS certificate " + d.options.tlsCert + " or key " + d.options.tlsKey;
@@ -415,6 +445,14 @@ void UploadService::Stop() {
     std::this_thread::yield();
   }
   d.server.reset();
+}
+
+void UploadService::ServeConnection(int fd) {
+  if (!impl_->server || !impl_->serveSocket) {
+    ::close(fd);
+    return;
+  }
+  impl_->serveSocket(fd);
 }
 
 int UploadService::Port() const { return impl_->port; }

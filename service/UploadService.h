@@ -28,9 +28,14 @@ class UploadService {
   // Prepares the root, binds and starts serving on a thread of its own. Answers false with a
   // reason in `error` (root not writable, certificate unreadable, address in use).
   bool Start(std::string& error);
-  // Stops accepting and waits for open connections to finish (idle kept-alive connections are
-  // held up to the keep-alive time).
+  // Stops accepting and waits for open connections to finish: a request under way is served to
+  // its end, an idle kept-alive connection is closed.
   void Stop();
+
+  // Serves one already connected socket on the calling thread as a connection the server had
+  // accepted, with the same bounds and handlers, and closes it. The service must be started.
+  // Lets recorded or generated requests be fed in without a listener.
+  void ServeConnection(int fd);
 
   // The port actually bound (the chosen one when the options asked for port 0).
   int Port() const;

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "transfer/WireName.h"
+
 namespace service {
 
 namespace fs = std::filesystem;
@@ -78,18 +80,16 @@ std::string SessionFolderName(const std::string& sessionId) {
 
 bool SplitRelativeName(const std::string& name, std::vector<std::string>& levels) {
   levels.clear();
-  if (name.empty() || name.find('\0') != std::string::npos || name.find('/') != std::string::npos) {
-    return false;
-  }
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t sep = name.find('\\', start);
-    std::string level =
-        name.substr(start, sep == std::string::npos ? std::string::npos : sep - start);
-    if (level.empty() || level == "." || level == ".." || level.size() > 255) return false;
-    levels.push_back(std::move(level));
-    if (sep == std::string::npos) break;
-    start = sep + 1;
+  // A '/' cannot stand in a name the control sends; it is refused before decoding so that no
+  // spelling of a path separator reaches the file system.
+  if (name.empty() || name.find('/') != std::string::npos) return false;
+  levels = transfer::DecodeWireName(name);
+  for (const std::string& level : levels) {
+    if (level.empty() || level == "." || level == ".." || level.size() > 255 ||
+        level.find('\0') != std::string::npos || level.find('/') != std::string::npos) {
+      levels.clear();
+      return false;
+    }
   }
   // "C:\\x" names a drive on the machine the name came from; it is no relative name.
   const std::string& first = levels.front();

@@ -30,9 +30,11 @@ Verdict OkVerdict();
 // "anonymous".
 std::string SessionFolderName(const std::string& sessionId);
 
-// Splits a relative name as the control sends it ("B\\x.jpg") into its folder levels. Answers
-// false for every name that could leave the session folder or is not storable: empty, NUL, "/",
-// empty levels (leading, trailing or doubled "\\"), "." or "..", a drive prefix such as "C:".
+// Splits a relative name as the control sends it ("B\\x.jpg") into its folder levels and decodes
+// each level (DecodeWireName: "x%22y.txt" is the file x"y.txt, "a%5Cb" one level a\b). Answers
+// false for every name that could leave the session folder or is not storable: empty, "/",
+// empty levels (leading, trailing or doubled "\\"), a level that decodes to "." or "..", or
+// holds NUL or "/", a drive prefix such as "C:".
 bool SplitRelativeName(const std::string& name, std::vector<std::string>& levels);
 
 class UploadStore;

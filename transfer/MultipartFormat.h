@@ -32,8 +32,9 @@ std::string BuildSessionParts(int16_t controlType, const std::string& sid, const
 // index -1, of the check text part ("CHECK" or "checkReply").
 std::string PartName(int16_t controlType, int index);
 
-// A part's header lines and the empty line after them. The filename attribute is left out
-// when `fileName` is empty; `contentTypeLine` ends in "\r\n".
+// A part's header lines and the empty line after them. `fileName` is a local name (folder levels
+// separated by '/'), sent as EncodeWireName writes it; the filename attribute is left out when
+// it is empty. `contentTypeLine` ends in "\r\n".
 std::string BuildPartHeader(const std::string& partName, const std::string& fileName,
                             const std::string& contentTypeLine);
 
@@ -42,13 +43,9 @@ inline constexpr std::string_view kOctetContentType = "Content-Type: application
 // "Content-Type: image/<format>\r\n".
 std::string ImageContentType(const std::string& formatName);
 
-// A file name as it may stand inside the quoted filename attribute: '"', CR and LF become
-// %22, %0D and %0A (as browsers write them), so a file name cannot end the attribute or start
-// a header of its own. Everything else, backslashes included, is kept.
-std::string EscapeFileName(const std::string& name);
-
-// One check line: "CHECK_FILE name;size;0\r\n" ("checkFile" in control type 2). The name is
-// escaped as in the part header, so it cannot start a line of its own.
+// One check line: "CHECK_FILE name;size;0\r\n" ("checkFile" in control type 2). `name` is a
+// local name, written as in the part header, so it cannot start a line of its own and the
+// server's verdict names it the same way.
 std::string BuildCheckLine(int16_t controlType, const std::string& name, uint32_t size, int kind);
 
 }  // namespace transfer

@@ -9,6 +9,7 @@
 #include "resources/StringTable.h"
 #include "transfer/MultipartFormat.h"
 #include "transfer/RateEstimate.h"
+#include "transfer/WireName.h"
 #include "uploadlist/UploadEntry.h"
 #include "uploadlist/UploadList.h"
 
@@ -138,7 +139,9 @@ std::string UploadTransfer::FileNameToSend(const uploadlist::UploadEntry& entry,
   const bool converted = entry.IsConverted();
   if (owner_.Control().RecursiveUpload() != 0 && (variant_ == 0 || variant_ == 2) && !single &&
       entry.GetRelativeName() != entry.GetPath()) {
-    return converted ? entry.GetConvertedRelativeName() : entry.GetRelativeName();
+    return LocalRelativeName(
+        entry.GetPath(), entry.GetRelativeName(),
+        converted ? entry.GetConvertedRelativeName() : entry.GetRelativeName());
   }
   return converted ? entry.GetUploadFileName() : entry.GetFileName();
 }

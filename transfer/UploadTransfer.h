@@ -73,9 +73,10 @@ class UploadTransfer : private IUploadBodyHooks {
   std::string BuildSessionParts() const;
   // The part header for an entry (or, with none, the check text part with index -1).
   std::string BuildPartHeader(uploadlist::UploadEntry* entry, int index, bool single) const;
-  // The name a file is sent under: its relative name (folder members, "\"-separated) when
-  // RecursiveUpload is set in control types 0 and 2 and the request carries all files, else
-  // its bare file name; the converted copy's names for a converted entry.
+  // The name a file is sent under, in local form (levels separated by "/"; the wire writes them
+  // "\"-separated): its relative name when RecursiveUpload is set in control types 0 and 2 and
+  // the request carries all files, else its bare file name; the converted copy's names for a
+  // converted entry.
   std::string FileNameToSend(const uploadlist::UploadEntry& entry, bool single) const;
   // The check lines of the list and their total length.
   bool BuildCheckLines(uploadlist::UploadList& list, std::string& lines, uint64_t& length) const;

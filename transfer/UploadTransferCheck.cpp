@@ -7,6 +7,7 @@
 #include "transfer/CheckReply.h"
 #include "transfer/MultipartFormat.h"
 #include "transfer/UploadTransfer.h"
+#include "transfer/WireName.h"
 #include "uploadlist/AdmissionRules.h"
 #include "uploadlist/UploadEntry.h"
 #include "uploadlist/UploadList.h"
@@ -15,9 +16,9 @@ namespace transfer {
 namespace {
 
 // The list's own name for a file the server names in its verdict. The check lines carry names
-// with '"', CR and LF percent-encoded, and a server answers with the name as it read it; such a
-// name is matched against the encoded form of the names on the list, so the verdict lands on
-// the file it is meant for. A name that stands on the list as it is wins over an encoded match.
+// as EncodeWireName writes them, and a server answers with the name as it read it; such a name
+// is matched against the wire form of the names on the list, so the verdict lands on the file
+// it is meant for. A name that stands on the list as it is wins over an encoded match.
 std::string NameOnList(uploadlist::UploadList& list, const std::string& replied) {
   std::string match = replied;
   std::string key;
@@ -25,11 +26,16 @@ std::string NameOnList(uploadlist::UploadList& list, const std::string& replied)
   list.ResetIteration();
   while (list.GetNext(key, entry)) {
     const bool converted = entry->IsConverted();
-    for (const std::string* name :
-         {converted ? &entry->GetUploadFileName() : &entry->GetFileName(),
-          converted ? &entry->GetConvertedRelativeName() : &entry->GetRelativeName()}) {
-      if (*name == replied) return replied;
-      if (match == replied && *name != replied && EscapeFileName(*name) == replied) match = *name;
+    const std::string& plain = converted ? entry->GetUploadFileName() : entry->GetFileName();
+    const std::string& relative =
+        converted ? entry->GetConvertedRelativeName() : entry->GetRelativeName();
+    if (plain == replied || relative == replied) return replied;
+    if (match != replied) continue;
+    if (EncodeWireName(plain) == replied) {
+      match = plain;
+    } else if (EncodeWireName(LocalRelativeName(entry->GetPath(), entry->GetRelativeName(),
+                                                relative)) == replied) {
+      match = relative;
     }
   }
   return match;

@@ -113,3 +113,22 @@ TEST_F(CheckResponderReply, QuotaIsCountedAcrossTheFilesOfOneCheck) {
   EXPECT_EQ(view.files.at("c.jpg").code, 0);  // still fits after a.jpg
   EXPECT_EQ(view.batchCode, 1);
 }
+
+// Check lines carry names as the control encodes them: the verdict is judged on the decoded name
+// (its real extension, its real folder levels) and answered under the name as it was sent, which
+// the control matches against what it sent.
+TEST_F(CheckResponderReply, EncodedNamesAreJudgedDecodedAndAnsweredAsSent) {
+  CheckForm form;
+  form.hasSid = true;
+  form.sid = "enc";
+  form.hasCheckText = true;
+  form.checkText =
+      "CHECK_FILE x%22y.ex%65;1;0\r\n"      // x"y.exe: a refused type, however it is spelt
+      "CHECK_FILE a%3Bb\\c.txt;1;0\r\n"     // folder a;b, file c.txt
+      "CHECK_FILE %2E%2E\\up.txt;1;0\r\n";  // ".." spelt encoded still names no folder
+  const auto view = ReadAsControl(Reply(form, 0, {"exe"}), 0);
+  ASSERT_TRUE(view.wellFormed);
+  EXPECT_EQ(view.files.at("x%22y.ex%65").code, kVerdictDeniedType);
+  EXPECT_EQ(view.files.at("a%3Bb\\c.txt").code, kVerdictOk);
+  EXPECT_EQ(view.files.at("%2E%2E\\up.txt").code, kVerdictBadName);
+}

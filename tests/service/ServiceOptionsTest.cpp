@@ -14,11 +14,14 @@ TEST(ServiceOptions, DefaultsAndEveryOption) {
   EXPECT_EQ(options.root, "./uploads");
   EXPECT_EQ(options.checkPath, "URI_Check");
 
-  ASSERT_TRUE(ParseServiceOptions(
-      {"--port", "8443", "--bind=0.0.0.0", "--root", "/srv/up", "--quota", "1048576", "--deny-ext",
-       "EXE, .bat,,cmd", "--skins", "/srv/skins", "--check-path", "/c", "--tls-cert", "c.pem",
-       "--tls-key", "k.pem", "--keep-alive", "5"},
-      options, error, help))
+  ASSERT_TRUE(ParseServiceOptions({"--port",    "8443",           "--bind=0.0.0.0",
+                                   "--root",    "/srv/up",        "--quota",
+                                   "1048576",   "--deny-ext",     "EXE, .bat,,cmd",
+                                   "--skins",   "/srv/skins",     "--check-path",
+                                   "/c",        "--tls-cert",     "c.pem",
+                                   "--tls-key", "k.pem",          "--keep-alive",
+                                   "5",         "--head-timeout", "3"},
+                                  options, error, help))
       << error;
   EXPECT_EQ(options.port, 8443);
   EXPECT_EQ(options.bind, "0.0.0.0");
@@ -30,6 +33,7 @@ TEST(ServiceOptions, DefaultsAndEveryOption) {
   EXPECT_EQ(options.tlsCert, "c.pem");
   EXPECT_EQ(options.tlsKey, "k.pem");
   EXPECT_EQ(options.keepAliveSeconds, 5);
+  EXPECT_EQ(options.headTimeoutSeconds, 3);
 }
 
 TEST(ServiceOptions, BadArgumentsAreReportedNotGuessed) {

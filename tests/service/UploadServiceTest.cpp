@@ -238,6 +238,39 @@ TEST_F(UploadServiceTest, SkinsAreServedReadOnlyAndTraversalIsRefused) {
   EXPECT_EQ(testsupport::ReadFile(options.skins + "/blue/1.bmp"), bitmap);
 }
 
+// Ranges that would repeat the file (200 times "0-") are not answered one by one: the reply is
+// the whole file once. Plain ranges are still answered as asked.
+TEST_F(UploadServiceTest, SkinRangesCannotMakeTheReplyOutgrowTheFile) {
+  const std::string bitmap = RandomBytes(10000, 11);
+  testsupport::WriteFile(options.skins + "/1.bmp", bitmap);
+  StartService();
+  httplib::Client client("127.0.0.1", Port());
+
+  std::string repeated = "bytes=0-";
+  for (int i = 1; i < 200; ++i) repeated += ",0-";
+  const auto whole = client.Get("/skins/1.bmp", {{"Range", repeated}});
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->status, 200);
+  EXPECT_EQ(whole->body, bitmap);
+
+  const auto overlapping = client.Get("/skins/1.bmp", {{"Range", "bytes=0-5999,4000-9999"}});
+  ASSERT_TRUE(overlapping);
+  EXPECT_EQ(overlapping->status, 200);
+  EXPECT_EQ(overlapping->body, bitmap);
+
+  const auto one = client.Get("/skins/1.bmp", {{"Range", "bytes=100-199"}});
+  ASSERT_TRUE(one);
+  EXPECT_EQ(one->status, 206);
+  EXPECT_EQ(one->body, bitmap.substr(100, 100));
+
+  const auto two = client.Get("/skins/1.bmp", {{"Range", "bytes=0-9,500-509"}});
+  ASSERT_TRUE(two);
+  EXPECT_EQ(two->status, 206);
+  EXPECT_NE(two->get_header_value("Content-Type").find("multipart/byteranges"), std::string::npos);
+  EXPECT_NE(two->body.find(bitmap.substr(500, 10)), std::string::npos);
+  EXPECT_LT(two->body.size(), 1000u);
+}
+
 TEST_F(UploadServiceTest, ManyRequestsOnOneKeptAliveConnectionCountAsOne) {
   StartService();
   {

@@ -31,6 +31,19 @@ TEST(UploadStoreNames, RelativeNamesBecomeFolderLevelsAndUnsafeOnesAreRefused) {
       {"C:\\x.jpg", {}},
       {std::string("a\0b.jpg", 7), {}},
       {std::string(256, 'n'), {}},
+      // Levels arrive encoded: a backslash, '"', '%' or ';' inside a level is the file's own.
+      {"sub%5Ca.txt", {"sub\\a.txt"}},
+      {"x%22y.txt", {"x\"y.txt"}},
+      {"x%2522y.txt", {"x%22y.txt"}},
+      {"a%3Bb\\c%0D%0A.txt", {"a;b", "c\r\n.txt"}},
+      {"100%.txt", {"100%.txt"}},
+      {std::string(3 * 255, 'n').replace(0, 3, "%41"), {}},
+      {"%41" + std::string(252, 'n'), {"A" + std::string(252, 'n')}},
+      // An encoded level may not spell a way out, nor hide a separator or NUL.
+      {"%2E%2E\\x.jpg", {}},
+      {"%2e", {}},
+      {"a%2Fb", {}},
+      {"a%00b", {}},
   };
   for (const auto& c : cases) {
     std::vector<std::string> levels;

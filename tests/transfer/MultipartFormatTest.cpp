@@ -51,28 +51,37 @@ TEST(MultipartFormatTest, PartNamesAndHeaders) {
             kDelimiter +
                 "Content-Disposition: form-data; name=\"CHECK\"\r\n"
                 "Content-Type: text/plain\r\n\r\n");
-  // Folder names keep their backslashes.
-  EXPECT_EQ(BuildPartHeader("f1", "B\\C\\y.bin", std::string(kOctetContentType)),
+  // Folder levels go on the wire separated by backslashes.
+  EXPECT_EQ(BuildPartHeader("f1", "B/C/y.bin", std::string(kOctetContentType)),
             kDelimiter +
                 "Content-Disposition: form-data; name=\"f1\"; filename=\"B\\C\\y.bin\"\r\n"
                 "Content-Type: application/octet-stream\r\n\r\n");
 }
 
 TEST(MultipartFormatTest, FileNamesCannotBreakOutOfTheirAttributeOrLine) {
-  EXPECT_EQ(EscapeFileName("a\"b.jpg"), "a%22b.jpg");
-  EXPECT_EQ(EscapeFileName("x\r\nContent-Type: text/html.jpg"),
-            "x%0D%0AContent-Type: text/html.jpg");
-  EXPECT_EQ(EscapeFileName("100%.jpg"), "100%.jpg");
   const std::string header = BuildPartHeader("f0", "evil\"; name=\"sid\r\n\r\nx", "");
   EXPECT_EQ(header.find("\r\n"), kDelimiter.size() - 2);
   EXPECT_EQ(header, kDelimiter +
                         "Content-Disposition: form-data; name=\"f0\"; "
-                        "filename=\"evil%22; name=%22sid%0D%0A%0D%0Ax\"\r\n\r\n");
+                        "filename=\"evil%22%3B name=%22sid%0D%0A%0D%0Ax\"\r\n\r\n");
 
   EXPECT_EQ(BuildCheckLine(0, "a.jpg", 2048, 0), "CHECK_FILE a.jpg;2048;0\r\n");
   EXPECT_EQ(BuildCheckLine(2, "a.jpg", 2048, 0), "checkFile a.jpg;2048;0\r\n");
   EXPECT_EQ(BuildCheckLine(0, "big.bin", 3000000000u, 0), "CHECK_FILE big.bin;3000000000;0\r\n");
   EXPECT_EQ(BuildCheckLine(0, "a\r\nCHECK_FILE b", 1, 0), "CHECK_FILE a%0D%0ACHECK_FILE b;1;0\r\n");
+}
+
+// The part header and the check line write a name the same way, so the name the server reads
+// from the check is the one it later receives with the file, and the one its verdict carries.
+TEST(MultipartFormatTest, PartHeaderAndCheckLineCarryTheSameWireName) {
+  for (const char* name : {"a.jpg", "x\"y.txt", "x%22y.txt", "sub\\a.txt", "sub/a.txt", "a;b/c.txt",
+                           " lead.txt", "trail.txt "}) {
+    SCOPED_TRACE(name);
+    const std::string header = BuildPartHeader("f0", name, std::string(kOctetContentType));
+    const std::string line = BuildCheckLine(0, name, 1, 0);
+    const std::string wire = line.substr(11, line.size() - 11 - 6);
+    EXPECT_NE(header.find("filename=\"" + wire + "\"\r\n"), std::string::npos) << header;
+  }
 }
 
 }  // namespace

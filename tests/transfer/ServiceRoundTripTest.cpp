@@ -189,7 +189,8 @@ TEST_F(ServiceRoundTripTest, HttpsUploadToTheServiceIsVerifiedAndArrivesWhole) {
 }
 
 // The service answers the check with a name as it was sent, '"' encoded; the verdict still
-// reaches the file, so refusing another file does not take this one off the list.
+// reaches the file, so refusing another file does not take this one off the list, and the file
+// is stored under its own name.
 TEST_F(ServiceRoundTripTest, FileWithQuotesInItsNameSurvivesAnotherFilesRefusal) {
   const std::string root = testsupport::MakeTempFolder("quoteroot");
   service::ServiceOptions serviceOptions;
@@ -210,8 +211,82 @@ TEST_F(ServiceRoundTripTest, FileWithQuotesInItsNameSurvivesAnotherFilesRefusal)
   EXPECT_NE(boxes[0].text.find("weg.exe: "), std::string::npos);
   EXPECT_EQ(boxes[0].text.find("Zitat"), std::string::npos);
   const fs::path session = fs::path(root) / service::SessionFolderName("zitat");
-  EXPECT_EQ(FilesBelow(session), std::vector<std::string>{"Zitat %22eins%22.bin"});
-  EXPECT_EQ(testsupport::ReadFile((session / "Zitat %22eins%22.bin").string()), "angenommen");
+  EXPECT_EQ(FilesBelow(session), std::vector<std::string>{quoted});
+  EXPECT_EQ(testsupport::ReadFile((session / quoted).string()), "angenommen");
+}
+
+// Names that a Linux file may have and that look like an escape, a folder separator of the wire
+// or a field end: each file arrives under exactly its own name, none overwrites another, and the
+// check lets every one through (a verdict that missed its file would take it off the list).
+TEST_F(ServiceRoundTripTest, EveryLocalNameArrivesExactlyAndNoTwoFilesCollide) {
+  struct Case {
+    const char* label;
+    int16_t controlType;
+    bool together;  // relative names in one request; else bare names, one request per file
+  };
+  const Case cases[] = {
+      {"standard control, relative names", 0, true},
+      {"drop zone, bare names", 2, false},
+  };
+  struct Name {
+    std::string local;  // below the added folder "Namen"
+    std::string alone;  // stored name when sent bare (the list drops ';' from bare names)
+  };
+  const std::vector<Name> names = {
+      {"x\"y.txt", "x\"y.txt"},
+      {"x%22y.txt", "x%22y.txt"},
+      {"sub\\a.txt", "sub\\a.txt"},
+      {"sub/b.txt", "b.txt"},
+      {"sub/a.txt", "a.txt"},
+      {"100%.txt", "100%.txt"},
+      {"%5C.txt", "%5C.txt"},
+      {"semi;colon.txt", "semicolon.txt"},
+      {"zeile\r\nzwei.txt", "zeile\r\nzwei.txt"},
+      {" vorn.txt", " vorn.txt"},
+      {"hinten.txt ", "hinten.txt "},
+      {"tab\t.txt", "tab\t.txt"},
+      {"a;b/c.txt", "c.txt"},
+  };
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    MakeFile(folder + "/src/Namen/" + names[i].local, "Datei " + std::to_string(i));
+  }
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string root = testsupport::MakeTempFolder("nameroot");
+    StartService(root);
+    owner.Reset();
+    owner.control.controlType = c.controlType;
+    owner.control.useCheck = 1;
+    owner.control.recursiveUpload = 1;
+    owner.control.sid = "namen";
+    errorText.clear();
+    errorCode = 0;
+    MakeTransfer();
+    // Listed by path (directory mode 1): listed by relative name, "sub\\a.txt" and "sub/a.txt"
+    // would share one display text and so one place on the list.
+    auto list = MakeList({folder + "/src/Namen"}, 1);
+    ASSERT_EQ(list->GetCount(), names.size());
+
+    const int result = c.controlType == 2 ? transfer->UploadPerFile(*list, errorText, errorCode)
+                                          : transfer->Upload(*list, errorText, errorCode);
+    EXPECT_EQ(result, 1) << errorText;
+    EXPECT_EQ(errorCode, 0);
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front().text;
+    EXPECT_EQ(list->GetCount(), names.size());
+
+    const fs::path session = fs::path(root) / service::SessionFolderName("namen");
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::string stored = c.together ? "Namen/" + names[i].local : names[i].alone;
+      expected.push_back(stored);
+      EXPECT_EQ(testsupport::ReadFile((session / stored).string()), "Datei " + std::to_string(i))
+          << stored;
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FilesBelow(session), expected);
+    StopService();
+  }
 }
 
 }  // namespace
