@@ -63,8 +63,8 @@ void CFileSelectorBox::Layout() {
   const int h = height();
   const int treeWidth = w * splitPercentage_ / 100;
   const QHeaderView* header = list_->header();
-  const int titleHeight = header && !header->isHidden() ? header->sizeHint().height() + 1
-                                                        : kTitleHeightWithoutHeader;
+  const int titleHeight =
+      header && !header->isHidden() ? header->sizeHint().height() + 1 : kTitleHeightWithoutHeader;
   title_->setGeometry(0, 0, treeWidth, titleHeight);
   tree_->setGeometry(0, titleHeight, treeWidth, h - titleHeight);
   splitBar_->setGeometry(treeWidth, 0, widgets::kSplitBarWidth, h);

@@ -37,9 +37,7 @@ int SizeUnit(uint64_t size) {
 // Type names and icons are looked up once per type: a large folder holds few types.
 class TypeLookup {
  public:
-  QString TypeName(const ShellItem& item) {
-    return MimeTypeOf(item).comment();
-  }
+  QString TypeName(const ShellItem& item) { return MimeTypeOf(item).comment(); }
   QIcon Icon(const ShellItem& item) {
     if (item.isFolder) return provider_.icon(QFileIconProvider::Folder);
     const QString name = MimeTypeOf(item).name();
@@ -189,7 +187,8 @@ QMimeData* CShellFileList::SelectionMimeData() const {
   if (paths.empty()) return nullptr;
   auto* data = new QMimeData;
   QList<QUrl> urls;
-  for (const std::string& path : paths) urls.append(QUrl::fromLocalFile(QString::fromStdString(path)));
+  for (const std::string& path : paths)
+    urls.append(QUrl::fromLocalFile(QString::fromStdString(path)));
   data->setUrls(urls);
   const std::string block = BuildFileDropBlock(paths);
   data->setData(QString::fromLatin1(kFileDropMimeType),

@@ -68,10 +68,9 @@ std::vector<ShellItem> ShellNamespace::RootItems() {
   std::vector<ShellItem> volumes;
   for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
     const std::string root = volume.rootPath().toStdString();
-    const bool userVolume = std::any_of(std::begin(kVolumeFolders), std::end(kVolumeFolders),
-                                        [&root](const char* folder) {
-                                          return root.rfind(folder, 0) == 0;
-                                        });
+    const bool userVolume =
+        std::any_of(std::begin(kVolumeFolders), std::end(kVolumeFolders),
+                    [&root](const char* folder) { return root.rfind(folder, 0) == 0; });
     if (!userVolume || !volume.isValid()) continue;
     addFolder(root, QDir(volume.rootPath()).dirName().toStdString());
   }

@@ -1,7 +1,7 @@
 #include "widgets/ExpandingTree.h"
 
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 
 namespace widgets {
 

@@ -36,7 +36,8 @@ class CountingTree : public widgets::CExpandingTree {
     placeholderGoneDuringFill = placeholderGoneDuringFill && node->childCount() == 0;
     const int count = childCounts.count(node->text(0)) ? childCounts[node->text(0)] : 0;
     for (int i = 0; i < count; ++i) {
-      auto* child = new QTreeWidgetItem(node, QStringList(node->text(0) + "/" + QString::number(i)));
+      auto* child =
+          new QTreeWidgetItem(node, QStringList(node->text(0) + "/" + QString::number(i)));
       child->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     }
     return fillAnswer;
