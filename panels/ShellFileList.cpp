@@ -34,61 +34,86 @@ int SizeUnit(uint64_t size) {
   return size < kMegabyteDisplayFrom ? uploadlist::kSizeKilobytes : uploadlist::kSizeMegabytes;
 }
 
-// Type names and icons are looked up once per type: a large folder holds few types.
+// Type names and icons: one look-up of the type per item, the icon made once per type (a large
+// folder holds few types).
 class TypeLookup {
  public:
-  QString TypeName(const ShellItem& item) { return MimeTypeOf(item).comment(); }
-  QIcon Icon(const ShellItem& item) {
-    if (item.isFolder) return provider_.icon(QFileIconProvider::Folder);
-    const QString name = MimeTypeOf(item).name();
-    auto it = icons_.find(name);
-    if (it == icons_.end()) {
-      it = icons_.insert(name, provider_.icon(QFileInfo(QString::fromStdString(item.path))));
+  void Describe(const ShellItem& item, QString& typeName, QIcon& icon) {
+    const QMimeType type = item.isFolder
+                               ? database_.mimeTypeForName(QStringLiteral("inode/directory"))
+                               : database_.mimeTypeForFile(QString::fromStdString(item.path),
+                                                           QMimeDatabase::MatchExtension);
+    typeName = type.comment();
+    if (item.isFolder) {
+      icon = provider_.icon(QFileIconProvider::Folder);
+      return;
     }
-    return *it;
+    auto it = icons_.find(type.name());
+    if (it == icons_.end()) {
+      it = icons_.insert(type.name(), provider_.icon(QFileInfo(QString::fromStdString(item.path))));
+    }
+    icon = *it;
   }
 
  private:
-  QMimeType MimeTypeOf(const ShellItem& item) {
-    if (item.isFolder) return database_.mimeTypeForName(QStringLiteral("inode/directory"));
-    return database_.mimeTypeForFile(QString::fromStdString(item.path),
-                                     QMimeDatabase::MatchExtension);
-  }
-
   QMimeDatabase database_;
   QFileIconProvider provider_;
   QHash<QString, QIcon> icons_;
 };
 
 QTreeWidgetItem* MakeRow(const ShellItem& item, TypeLookup& types) {
+  QString typeName;
+  QIcon icon;
+  types.Describe(item, typeName, icon);
   auto* row = new QTreeWidgetItem;
   row->setText(CShellFileList::kColumnName, QString::fromStdString(item.name));
-  row->setText(CShellFileList::kColumnType, types.TypeName(item));
+  row->setText(CShellFileList::kColumnType, typeName);
   row->setText(CShellFileList::kColumnSize,
                QString::fromStdString(uploadlist::FormatSize(item.size, SizeUnit(item.size))));
   row->setTextAlignment(CShellFileList::kColumnSize, Qt::AlignRight | Qt::AlignVCenter);
-  row->setIcon(CShellFileList::kColumnName, types.Icon(item));
+  row->setIcon(CShellFileList::kColumnName, icon);
   row->setData(0, kPathRole, QString::fromStdString(item.path));
   row->setData(0, kFolderRole, item.isFolder);
   row->setData(0, kSizeRole, static_cast<qulonglong>(item.size));
   return row;
 }
 
-// Whether `a` comes before `b` in the ascending order of `column`.
-int CompareRows(const QTreeWidgetItem* a, const QTreeWidgetItem* b, int column) {
+// What a row is sorted by, read once per sort rather than once per comparison.
+struct SortKey {
+  QTreeWidgetItem* row;
+  bool folder;
+  uint64_t size;
+  QString text;  // case-folded column text
+};
+
+// Below zero when `a` comes before `b` in the ascending order of `column`.
+int CompareKeys(const SortKey& a, const SortKey& b, int column) {
   if (column == CShellFileList::kColumnSize) {
-    const uint64_t sizeA = a->data(0, kSizeRole).toULongLong();
-    const uint64_t sizeB = b->data(0, kSizeRole).toULongLong();
     // The unit decides first, then the number; within a unit the byte count orders the numbers.
-    const int unitA = SizeUnit(sizeA);
-    const int unitB = SizeUnit(sizeB);
+    const int unitA = SizeUnit(a.size);
+    const int unitB = SizeUnit(b.size);
     if (unitA != unitB) return unitA < unitB ? -1 : 1;
-    return sizeA < sizeB ? -1 : (sizeA > sizeB ? 1 : 0);
+    return a.size < b.size ? -1 : (a.size > b.size ? 1 : 0);
   }
-  const bool folderA = CShellFileList::IsFolderRow(a);
-  const bool folderB = CShellFileList::IsFolderRow(b);
-  if (folderA != folderB) return folderA ? -1 : 1;
-  return a->text(column).compare(b->text(column), Qt::CaseInsensitive);
+  if (a.folder != b.folder) return a.folder ? -1 : 1;
+  return a.text.compare(b.text);
+}
+
+// Orders `rows` by `column`; rows that compare equal keep their order.
+void SortRowList(QList<QTreeWidgetItem*>& rows, int column, bool ascending) {
+  std::vector<SortKey> keys;
+  keys.reserve(static_cast<std::size_t>(rows.size()));
+  for (QTreeWidgetItem* row : rows) {
+    keys.push_back(
+        {row, CShellFileList::IsFolderRow(row), row->data(0, kSizeRole).toULongLong(),
+         column == CShellFileList::kColumnSize ? QString() : row->text(column).toCaseFolded()});
+  }
+  std::stable_sort(keys.begin(), keys.end(),
+                   [column, ascending](const SortKey& a, const SortKey& b) {
+                     const int order = CompareKeys(a, b, column);
+                     return ascending ? order < 0 : order > 0;
+                   });
+  for (std::size_t i = 0; i < keys.size(); ++i) rows[static_cast<qsizetype>(i)] = keys[i].row;
 }
 
 }  // namespace
@@ -138,8 +163,9 @@ void CShellFileList::ShowFolder(const std::string& path) {
     rows.append(new QTreeWidgetItem(
         QStringList(QString::fromStdString(resources::LoadString(kEmptyFolderTextId)))));
   }
+  // Sorted before they go in, so the view lays them out once.
+  SortRowList(rows, sortColumn_, sortAscending_);
   addTopLevelItems(rows);
-  SortRows();
   setUpdatesEnabled(true);
   emit FolderShown();
 }
@@ -158,17 +184,8 @@ void CShellFileList::SortByColumn(int column) {
 void CShellFileList::SortRows() {
   const bool wasEnabled = updatesEnabled();
   setUpdatesEnabled(false);
-  QList<QTreeWidgetItem*> rows;
-  rows.reserve(topLevelItemCount());
-  while (topLevelItemCount() > 0) rows.append(takeTopLevelItem(topLevelItemCount() - 1));
-  std::reverse(rows.begin(), rows.end());
-  const int column = sortColumn_;
-  const bool ascending = sortAscending_;
-  std::stable_sort(rows.begin(), rows.end(),
-                   [column, ascending](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
-                     const int order = CompareRows(a, b, column);
-                     return ascending ? order < 0 : order > 0;
-                   });
+  QList<QTreeWidgetItem*> rows = invisibleRootItem()->takeChildren();
+  SortRowList(rows, sortColumn_, sortAscending_);
   addTopLevelItems(rows);
   setUpdatesEnabled(wasEnabled);
 }
