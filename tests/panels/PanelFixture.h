@@ -10,11 +10,14 @@
 #include "platform/ScriptedDialogService.h"
 #include "tests/support/FakeControl.h"
 #include "tests/support/Sandbox.h"
+#include "widgets/SkinBitmapOwner.h"
 
 namespace paneltest {
 
 // The control as the boxes see it: the fake control's properties and a record of the commands.
-class FakeBoxOwner : public panels::IBoxOwner {
+// It owns no skin bitmaps; it answers the skin-bitmap questions whether or not the box owner
+// asks them.
+class FakeBoxOwner : public panels::IBoxOwner, public widgets::ISkinBitmapOwner {
  public:
   testsupport::FakeControl control;
   int uploads = 0;
@@ -31,6 +34,9 @@ class FakeBoxOwner : public panels::IBoxOwner {
   std::string ContentLine2() const override { return "line 2"; }
   std::string DisplayFont() const override { return "Verdana"; }
   int16_t DisplayFontSize() const override { return 0; }
+  int SkinBitmapCount() const override { return 0; }
+  std::string SkinBitmapPath(int) const override { return {}; }
+  void RefetchSkinBitmap(int, const std::string&) override {}
 };
 
 // A fresh folder per test and a dialog service that records every box shown meanwhile.
