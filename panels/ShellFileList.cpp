@@ -72,7 +72,8 @@ QTreeWidgetItem* MakeRow(const ShellItem& item, TypeLookup& types) {
                QString::fromStdString(uploadlist::FormatSize(item.size, SizeUnit(item.size))));
   row->setTextAlignment(CShellFileList::kColumnSize, Qt::AlignRight | Qt::AlignVCenter);
   row->setIcon(CShellFileList::kColumnName, icon);
-  row->setData(0, kPathRole, QString::fromStdString(item.path));
+  // The path is kept as its bytes: a name that is not valid UTF-8 must still reach AddPath.
+  row->setData(0, kPathRole, QByteArray::fromStdString(item.path));
   row->setData(0, kFolderRole, item.isFolder);
   row->setData(0, kSizeRole, static_cast<qulonglong>(item.size));
   return row;
@@ -142,7 +143,7 @@ CShellFileList::CShellFileList(QWidget* parent) : QTreeWidget(parent) {
 }
 
 std::string CShellFileList::PathOf(const QTreeWidgetItem* row) {
-  return row ? row->data(0, kPathRole).toString().toStdString() : std::string();
+  return row ? row->data(0, kPathRole).toByteArray().toStdString() : std::string();
 }
 
 bool CShellFileList::IsFolderRow(const QTreeWidgetItem* row) {
@@ -204,8 +205,11 @@ QMimeData* CShellFileList::SelectionMimeData() const {
   if (paths.empty()) return nullptr;
   auto* data = new QMimeData;
   QList<QUrl> urls;
-  for (const std::string& path : paths)
-    urls.append(QUrl::fromLocalFile(QString::fromStdString(path)));
+  // Percent-encoded from the path's bytes, so a name that is not valid UTF-8 arrives unchanged.
+  for (const std::string& path : paths) {
+    urls.append(
+        QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/")));
+  }
   data->setUrls(urls);
   const std::string block = BuildFileDropBlock(paths);
   data->setData(QString::fromLatin1(kFileDropMimeType),

@@ -43,7 +43,7 @@ QTreeWidgetItem* CShellFolderTree::AddRoot() {
 }
 
 std::string CShellFolderTree::PathOf(const QTreeWidgetItem* node) {
-  return node ? node->data(0, kPathRole).toString().toStdString() : std::string();
+  return node ? node->data(0, kPathRole).toByteArray().toStdString() : std::string();
 }
 
 bool CShellFolderTree::FillNode(QTreeWidgetItem* node) {
@@ -61,7 +61,7 @@ bool CShellFolderTree::FillNode(QTreeWidgetItem* node) {
   QList<QTreeWidgetItem*> children;
   for (const ShellItem& folder : folders) {
     auto* child = new QTreeWidgetItem(QStringList(QString::fromStdString(folder.name)));
-    child->setData(0, kPathRole, QString::fromStdString(folder.path));
+    child->setData(0, kPathRole, QByteArray::fromStdString(folder.path));
     child->setIcon(0, icon);
     child->setChildIndicatorPolicy(ShellNamespace::HasSubFolders(folder.path)
                                        ? QTreeWidgetItem::ShowIndicator

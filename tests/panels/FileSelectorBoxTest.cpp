@@ -32,9 +32,9 @@ class FileSelectorBoxTest : public paneltest::PanelTest {
   CFileSelectorBox* Selector() const {
     return collector->findChild<CFileSelectorBox*>(QStringLiteral("CFileSelectorBox"));
   }
-  static QTreeWidgetItem* Row(const CShellFileList& list, const std::string& name) {
+  QTreeWidgetItem* Row(const CShellFileList& list, const std::string& name) const {
     for (int i = 0; i < list.topLevelItemCount(); ++i) {
-      if (list.topLevelItem(i)->text(0).toStdString() == name) return list.topLevelItem(i);
+      if (CShellFileList::PathOf(list.topLevelItem(i)) == Path(name)) return list.topLevelItem(i);
     }
     return nullptr;
   }
@@ -109,6 +109,8 @@ TEST_F(FileSelectorBoxTest, LaysOutTitleTreeSplitBarAndListByTheSplitPercentage)
 
 TEST_F(FileSelectorBoxTest, DoubleClickAddsAFileAndOpensAFolderThatTheTreeFollows) {
   MakeFile("photo.jpg", std::string(2048, 'x'));
+  // A Latin-1 name, not valid UTF-8: the path handed on is the file's own.
+  MakeFile("caf\xe9.jpg", std::string(100, 'x'));
   MakeFolder("Fotos");
   MakeFile("Fotos/inner.jpg");
   panels::CFileCollectorBox& box = Collector();
@@ -125,13 +127,18 @@ TEST_F(FileSelectorBoxTest, DoubleClickAddsAFileAndOpensAFolderThatTheTreeFollow
   EXPECT_EQ(box.List().GetEntries().begin()->second.GetSize(), 2048u);
   EXPECT_EQ(box.ListView()->count(), 1);
   EXPECT_FALSE(list.LastDoubleClickOpenedFolder());
+  DoubleClick(list, Row(list, "caf\xe9.jpg"));
+  ASSERT_EQ(box.List().GetEntries().size(), 2u);
+  bool latin1Added = false;
+  for (const auto& [name, entry] : box.List().GetEntries()) latin1Added |= entry.GetSize() == 100;
+  EXPECT_TRUE(latin1Added);
 
   DoubleClick(list, Row(list, "Fotos"));
   EXPECT_TRUE(list.LastDoubleClickOpenedFolder());
   EXPECT_EQ(list.CurrentPath(), Path("Fotos"));
   EXPECT_EQ(selector->CurrentTreePath(), Path("Fotos"));
   EXPECT_EQ(panels::CShellFolderTree::PathOf(selector->Tree()->currentItem()), Path("Fotos"));
-  EXPECT_EQ(box.List().GetEntries().size(), 1u);
+  EXPECT_EQ(box.List().GetEntries().size(), 2u);
 
   // Choosing a folder in the tree shows it in the list.
   selector->Tree()->setCurrentItem(selector->Tree()->currentItem()->parent());

@@ -27,7 +27,7 @@ class ShellFileListTest : public paneltest::PanelTest {
   QTreeWidgetItem* Row(const std::string& name) const {
     for (int i = 0; i < list.topLevelItemCount(); ++i) {
       QTreeWidgetItem* row = list.topLevelItem(i);
-      if (row->text(CShellFileList::kColumnName).toStdString() == name) return row;
+      if (CShellFileList::PathOf(row) == Path(name)) return row;
     }
     return nullptr;
   }
@@ -166,9 +166,11 @@ TEST_F(ShellFileListTest, DragCarriesFileUrlsAndTheFileDropBlock) {
   MakeFile("one.jpg");
   MakeFile("two words.jpg");
   MakeFile("three.jpg");
+  // A Latin-1 name, not valid UTF-8: its bytes must survive the drag.
+  MakeFile("caf\xe9.jpg");
   MakeFolder("folder");
   list.ShowFolder(folder);
-  const std::vector<std::string> picked = {"two words.jpg", "one.jpg", "three.jpg"};
+  const std::vector<std::string> picked = {"two words.jpg", "one.jpg", "caf\xe9.jpg", "three.jpg"};
   for (const std::string& name : picked) {
     list.selectionModel()->select(list.indexFromItem(Row(name)),
                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -181,7 +183,8 @@ TEST_F(ShellFileListTest, DragCarriesFileUrlsAndTheFileDropBlock) {
   std::vector<std::string> urls;
   for (const QUrl& url : data->urls()) {
     EXPECT_TRUE(url.isLocalFile());
-    urls.push_back(url.toLocalFile().toStdString());
+    urls.push_back(
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
   }
   EXPECT_EQ(urls, expected);
   EXPECT_TRUE(data->hasFormat("text/uri-list"));
