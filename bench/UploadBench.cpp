@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/TransferBench.h"
 #include "imaging/ImageLibrary.h"
 #include "transfer/HeadlessTransfer.h"
 #include "transfer/UploadTransfer.h"
@@ -91,7 +92,8 @@ class ServiceProcess {
  public:
   ~ServiceProcess() { Stop(); }
 
-  bool Start(const std::string& program, const std::string& root, const std::string& logFile) {
+  bool Start(const std::string& program, const std::string& root, const std::string& logFile,
+             const std::vector<std::string>& extra = {}) {
     const pid_t pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {
@@ -101,8 +103,13 @@ class ServiceProcess {
         ::dup2(log, STDERR_FILENO);
       }
       // Port 0: the service picks a free port and names it in its first line.
-      ::execl(program.c_str(), program.c_str(), "--port", "0", "--bind", "127.0.0.1", "--root",
-              root.c_str(), "--keep-alive", "5", static_cast<char*>(nullptr));
+      std::vector<std::string> args = {
+          program, "--port", "0", "--bind", "127.0.0.1", "--root", root, "--keep-alive", "5"};
+      args.insert(args.end(), extra.begin(), extra.end());
+      std::vector<char*> argv;
+      for (auto& arg : args) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      ::execv(program.c_str(), argv.data());
       _exit(127);
     }
     pid_ = pid;
@@ -353,12 +360,26 @@ double MegabytesPerSecond(uint64_t bytes, double seconds) {
   return seconds > 0.0 ? static_cast<double>(bytes) / 1e6 / seconds : 0.0;
 }
 
+void SmallFiles(ServiceProcess& service, const fs::path& folder, const fs::path& root);
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // `--only large,small,slow,check` runs some of the parts; `--check-files N` sizes the check.
+  std::string only;
+  int checkFiles = 20000;
   for (int i = 1; i + 1 < argc; ++i) {
-    if (std::string(argv[i]) == "--runs") runs = std::max(1, std::atoi(argv[++i]));
+    if (std::string(argv[i]) == "--runs")
+      runs = std::max(1, std::atoi(argv[++i]));
+    else if (std::string(argv[i]) == "--only")
+      only = argv[++i];
+    else if (std::string(argv[i]) == "--check-files")
+      checkFiles = std::max(2, std::atoi(argv[++i]));
   }
+  auto wanted = [&only](const char* part) {
+    return only.empty() ||
+           ("," + only + ",").find(std::string(",") + part + ",") != std::string::npos;
+  };
   for (int i = 1; i < argc; ++i) verbose = verbose || std::string(argv[i]) == "--verbose";
   const char* tmp = std::getenv("TMPDIR");
   std::string base = (tmp && *tmp) ? tmp : "/tmp";
@@ -376,8 +397,8 @@ int main(int argc, char** argv) {
   std::error_code ec;
 
   ServiceProcess service;
-  const bool made = MakeRandomFile(large, kLargeSize, 0x9e3779b97f4a7c15ull) &&
-                    MakeRandomFile(half, kHalfSize, 0x2545f4914f6cdd1dull);
+  const bool made = !wanted("large") || (MakeRandomFile(large, kLargeSize, 0x9e3779b97f4a7c15ull) &&
+                                         MakeRandomFile(half, kHalfSize, 0x2545f4914f6cdd1dull));
   // The test files' own write-back must not fall into the first timed run.
   ::sync();
   if (!made) {
@@ -391,7 +412,7 @@ int main(int argc, char** argv) {
 
     // Large file: ours and curl's, taking turns, so drift in the machine's load hits both.
     std::vector<double> ours, theirs, oursCpu, theirsCpu, peakLarge, peakHalf;
-    for (int run = 0; run < runs; ++run) {
+    for (int run = 0; run < runs && wanted("large"); ++run) {
       const ChildOutcome mine = RunInChild([&] { return TransferRun(server, 0, {large}); });
       if (Stored("transfer", TransferDelivered(mine), mine, root, "upload-512.dat", kLargeSize)) {
         ours.push_back(MegabytesPerSecond(kLargeSize, mine.report.seconds));
@@ -404,7 +425,7 @@ int main(int argc, char** argv) {
         theirsCpu.push_back(curl.cpuSeconds);
       }
     }
-    for (int run = 0; run < runs; ++run) {
+    for (int run = 0; run < runs && wanted("large"); ++run) {
       const ChildOutcome mine = RunInChild([&] { return TransferRun(server, 0, {half}); });
       if (Stored("transfer", TransferDelivered(mine), mine, root, "upload-256.dat", kHalfSize)) {
         peakHalf.push_back(static_cast<double>(mine.peakKb));
@@ -430,38 +451,63 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
 
-    // Many small files, each in its own request, after one check of the whole batch.
-    const fs::path smallFolder = folder / "small";
-    fs::create_directories(smallFolder, ec);
-    std::vector<std::string> smallFiles;
-    for (int i = 0; i < kSmallFiles; ++i) {
-      char name[32];
-      std::snprintf(name, sizeof name, "klein-%04d.dat", i);
-      smallFiles.push_back((smallFolder / name).string());
-      if (!MakeRandomFile(smallFiles.back(), kSmallFileSize, 0x1234u + static_cast<unsigned>(i))) {
-        Fail("cannot write " + smallFiles.back());
-        break;
+    if (wanted("small")) SmallFiles(service, folder, root);
+    // The remaining parts run in this process; the list asks the image library about files.
+    if (wanted("slow") || wanted("check")) imaging::InitializeImageLibrary("");
+    if (wanted("slow") && !bench::SlowReaderRate(folder.string())) Fail("slow reader run failed");
+    std::fflush(stdout);
+    if (wanted("check")) {
+      // A second service whose quota lets about half of the check's one-byte files pass.
+      ServiceProcess quotaService;
+      if (!quotaService.Start(ProgramFolder() + "/upload-service", (folder / "quota").string(),
+                              (folder / "quota.log").string(),
+                              {"--quota", std::to_string(checkFiles / 2)})) {
+        Fail("cannot start the service with a quota");
+      } else if (!bench::CheckManyFiles(folder.string(), quotaService.Url(), checkFiles)) {
+        Fail("check of many files failed");
       }
     }
-    const long before = ServiceConnections(service.Port());
-    const ChildOutcome batch = RunInChild([&] { return TransferRun(server, 2, smallFiles); });
-    const long after = ServiceConnections(service.Port());
-    const size_t stored = StoredFileCount(root);
-    if (!TransferDelivered(batch) || stored != static_cast<size_t>(kSmallFiles)) {
-      Fail("small files run failed: result " + std::to_string(batch.report.result) + ", " +
-           batch.report.propRefresh + " " + batch.report.errorText + ", stored " +
-           std::to_string(stored));
-    } else {
-      std::printf("small_files_per_second: %.0f files/s\n", kSmallFiles / batch.report.seconds);
-    }
-    if (before >= 0 && after >= 0) {
-      std::printf("small_files_connections: %ld connections\n", after - before);
-    } else {
-      Fail("cannot read the service's connection count");
-    }
-    ClearStored(root);
   }
   service.Stop();
   fs::remove_all(folder, ec);
   return failed ? 1 : 0;
 }
+
+namespace {
+
+// Many small files, each in its own request, after one check of the whole batch.
+void SmallFiles(ServiceProcess& service, const fs::path& folder, const fs::path& root) {
+  std::error_code ec;
+  const std::string server = service.Url();
+  const fs::path smallFolder = folder / "small";
+  fs::create_directories(smallFolder, ec);
+  std::vector<std::string> smallFiles;
+  for (int i = 0; i < kSmallFiles; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "klein-%04d.dat", i);
+    smallFiles.push_back((smallFolder / name).string());
+    if (!MakeRandomFile(smallFiles.back(), kSmallFileSize, 0x1234u + static_cast<unsigned>(i))) {
+      Fail("cannot write " + smallFiles.back());
+      break;
+    }
+  }
+  const long before = ServiceConnections(service.Port());
+  const ChildOutcome batch = RunInChild([&] { return TransferRun(server, 2, smallFiles); });
+  const long after = ServiceConnections(service.Port());
+  const size_t stored = StoredFileCount(root);
+  if (!TransferDelivered(batch) || stored != static_cast<size_t>(kSmallFiles)) {
+    Fail("small files run failed: result " + std::to_string(batch.report.result) + ", " +
+         batch.report.propRefresh + " " + batch.report.errorText + ", stored " +
+         std::to_string(stored));
+  } else {
+    std::printf("small_files_per_second: %.0f files/s\n", kSmallFiles / batch.report.seconds);
+  }
+  if (before >= 0 && after >= 0) {
+    std::printf("small_files_connections: %ld connections\n", after - before);
+  } else {
+    Fail("cannot read the service's connection count");
+  }
+  ClearStored(root);
+}
+
+}  // namespace

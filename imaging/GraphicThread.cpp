@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "imaging/PreviewState.h"
+#include "imaging/SourceReader.h"
 #include "platform/CancelRegistry.h"
 #include "platform/Paths.h"
 #include "platform/WindowMessages.h"
@@ -160,8 +161,7 @@ void CGraphicThread::MakePreview() {
   bool published = false;
   try {
     Magick::Image picture;
-    int columns = 0;
-    int rows = 0;
+    SourceInfo source;
     bool jpeg = false;
     {
       // The header alone tells a JPEG and its size; the decoder can then scale down while
@@ -170,8 +170,7 @@ void CGraphicThread::MakePreview() {
       try {
         probe.ping(imagePath_);
         jpeg = probe.magick() == "JPEG" && probe.columns() > 0 && probe.rows() > 0;
-        columns = static_cast<int>(probe.columns());
-        rows = static_cast<int>(probe.rows());
+        source = DescribeJpeg(probe);
       } catch (const Magick::Exception&) {
         jpeg = false;
       }
@@ -179,9 +178,9 @@ void CGraphicThread::MakePreview() {
     int width = 0;
     int height = 0;
     if (jpeg) {
-      PreviewSize(columns, rows, width, height);
-      picture.size(Magick::Geometry(static_cast<unsigned>(width), static_cast<unsigned>(height)));
-      picture.read(imagePath_);
+      // A camera's turned photo is previewed upright, fitted by its upright sides.
+      PreviewSize(source.columns, source.rows, width, height);
+      ReadJpegForTarget(imagePath_, source, width, height, picture);
     } else {
       std::list<Magick::Image> frames;
       Magick::readImages(&frames, imagePath_);
@@ -191,6 +190,7 @@ void CGraphicThread::MakePreview() {
       } else {
         picture = frames.front();
       }
+      TurnUpright(picture);
       PreviewSize(static_cast<int>(picture.columns()), static_cast<int>(picture.rows()), width,
                   height);
     }

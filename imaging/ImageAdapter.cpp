@@ -26,7 +26,7 @@ int GetFileSize(const std::string& path) {
   return static_cast<int>(std::min<std::uintmax_t>(size, std::numeric_limits<int>::max()));
 }
 
-// A geometry of exactly width x height, no offsets, no flags, marked valid.
+// A geometry of width x height, no offsets, no flags, marked valid.
 Magick::Geometry MakeGeometry(int width, int height) {
   Magick::Geometry geometry(static_cast<unsigned>(std::max(width, 0)),
                             static_cast<unsigned>(std::max(height, 0)));
@@ -157,8 +157,9 @@ void ImageAdapter::Reencode(Magick::Image& image) {
 }
 
 void ImageAdapter::GetDimensions(const Magick::Image& image, int& width, int& height) {
-  width = static_cast<int>(image.columns());
-  height = static_cast<int>(image.rows());
+  const bool swapped = SidesSwapped(image);
+  width = static_cast<int>(swapped ? image.rows() : image.columns());
+  height = static_cast<int>(swapped ? image.columns() : image.rows());
 }
 
 int ImageAdapter::FitToBox(const Magick::Image& image, int& width, int& height, int sizeType,
@@ -173,20 +174,14 @@ int ImageAdapter::FitToBox(const Magick::Image& image, int& width, int& height, 
   if (width <= 0 || height <= 0) {
     width = columns;
     height = rows;
-    geometry = MakeGeometry(width, height);
+    geometry = ExactGeometry(width, height);
     return 1;
   }
-  const float c = static_cast<float>(columns);
-  const float r = static_cast<float>(rows);
-  const float rw = static_cast<float>(width) / c;
-  const float rh = static_cast<float>(height) / r;
-  const float ratio = std::min(rw, rh);
+  const float ratio = std::min(static_cast<float>(width) / static_cast<float>(columns),
+                               static_cast<float>(height) / static_cast<float>(rows));
   if (ratio >= 1.0f && sizeType != 2) return 0;
-  // A very narrow picture would truncate one side to nothing, and the library leaves a picture
-  // asked for a side of 0 at its full size: at least one pixel keeps it inside the box.
-  width = std::max(1, static_cast<int>(c * ratio));
-  height = std::max(1, static_cast<int>(r * ratio));
-  geometry = MakeGeometry(width, height);
+  FitSides(columns, rows, width, height);
+  geometry = ExactGeometry(width, height);
   return 1;
 }
 
@@ -235,6 +230,12 @@ bool ImageAdapter::FramesWithinTolerance() const {
 
 namespace {
 
+// The copies of the byte-limit presets are meant to be small: camera metadata and colour profiles
+// (tens of kilobytes in some photos) would take the byte budget before a single pixel does.
+void DropMetadata(std::list<Magick::Image>& frames) {
+  for (auto& frame : frames) frame.strip();
+}
+
 // Crops every frame to the common smallest size and lets the animation loop for ever.
 void CropAndLoop(std::list<Magick::Image>& frames, int columns, int rows) {
   for (auto& frame : frames) {
@@ -244,50 +245,13 @@ void CropAndLoop(std::list<Magick::Image>& frames, int columns, int rows) {
   }
 }
 
-// Reads every frame of the source for the 400x400 presets; a large JPEG is decoded reduced.
-SourceInfo ReadForPreset(const std::string& path, std::list<Magick::Image>& frames) {
-  SourceInfo info;
-  if (LooksLikeJpeg(path)) {
-    Magick::Image pinged;
-    pinged.ping(path);
-    info.columns = static_cast<int>(pinged.columns());
-    info.rows = static_cast<int>(pinged.rows());
-    int width = 0;
-    int height = 0;
-    if (std::max(info.columns, info.rows) > ImageAdapter::kPresetBox) {
-      ScaledSize(MakeGeometry(ImageAdapter::kPresetBox, ImageAdapter::kPresetBox), info.columns,
-                 info.rows, width, height);
-    }
-    Magick::Image image;
-    info = ReadJpegForTarget(path, info.columns, info.rows, width, height, image);
-    frames.push_back(image);
-    return info;
-  }
-  Magick::readImages(&frames, path);
-  return info;
-}
-
-// Scales to `box` as Image::scale would scale the full-size picture, also when the pixels were
-// decoded reduced: then the exact final size is asked for.
-void ScaleForSource(Magick::Image& image, const SourceInfo& source, const Magick::Geometry& box) {
-  if (!source.reduced) {
-    image.scale(box);
-    return;
-  }
-  int width = 0;
-  int height = 0;
-  ScaledSize(box, source.columns, source.rows, width, height);
-  Magick::Geometry exact = MakeGeometry(width, height);
-  exact.aspect(true);
-  image.scale(exact);
-}
-
 }  // namespace
 
 int ImageAdapter::ShrinkToJpeg(const std::string& targetPath, int& reducedQuality) {
   std::list<Magick::Image> frames;
-  const SourceInfo source = ReadForPreset(sourcePath_, frames);
+  const SourceInfo source = ReadForPreset(sourcePath_, kPresetBox, frames);
   if (frames.empty()) return 0;
+  DropMetadata(frames);
   Magick::Image image;
   if (frames.size() == 1) {
     image = frames.front();
@@ -303,7 +267,7 @@ int ImageAdapter::ShrinkToJpeg(const std::string& targetPath, int& reducedQualit
       image.quality(kReducedQuality);
       reducedQuality = 1;
     }
-    ScaleForSource(image, source, MakeGeometry(kPresetBox, kPresetBox));
+    ScaleForSource(image, source, kPresetBox);
   }
   // Recorded before writing, so that even a write that breaks off leaves no file behind.
   outputPath_ = targetPath;
@@ -313,8 +277,9 @@ int ImageAdapter::ShrinkToJpeg(const std::string& targetPath, int& reducedQualit
 
 int ImageAdapter::ShrinkKeepFormat(const std::string& targetPath, int& reducedQuality) {
   std::list<Magick::Image> frames;
-  const SourceInfo source = ReadForPreset(sourcePath_, frames);
+  const SourceInfo source = ReadForPreset(sourcePath_, kPresetBox, frames);
   if (frames.empty()) return 0;
+  DropMetadata(frames);
   if (frames.size() == 1) {
     Magick::Image& frame = frames.front();
     const int longest = source.reduced ? std::max(source.columns, source.rows)
@@ -324,13 +289,13 @@ int ImageAdapter::ShrinkKeepFormat(const std::string& targetPath, int& reducedQu
         frame.quality(kReducedQuality);
         reducedQuality = 1;
       }
-      ScaleForSource(frame, source, MakeGeometry(kPresetBox, kPresetBox));
+      ScaleForSource(frame, source, kPresetBox);
     }
   } else {
     FrameSizePass(frames);
     if (maxRows_ > kPresetBox || maxColumns_ > kPresetBox) {
       if (!FramesWithinTolerance()) return 0;
-      for (auto& frame : frames) frame.scale(MakeGeometry(kPresetBox, kPresetBox));
+      for (auto& frame : frames) ScaleForSource(frame, SourceInfo(), kPresetBox);
       MinimumPass(frames);
       CropAndLoop(frames, minColumns_, minRows_);
     }
@@ -361,7 +326,7 @@ int ImageAdapter::ReduceToByteLimit(const std::string& targetPath, int reducedQu
       if (frameCounter_ > 0) {
         frame.crop(MakeGeometry(minColumns_, minRows_));
         Reencode(frame);
-        frame.scale(MakeGeometry(frameColumns_, frameRows_));
+        frame.scale(ExactGeometry(frameColumns_, frameRows_));
         Reencode(frame);
         continue;
       }
@@ -370,14 +335,14 @@ int ImageAdapter::ReduceToByteLimit(const std::string& targetPath, int reducedQu
       Reencode(frame);
       frameRows_ = static_cast<int>(frame.rows());
       frameColumns_ = static_cast<int>(frame.columns());
-      frame.scale(MakeGeometry(frameColumns_, frameRows_));
+      frame.scale(ExactGeometry(frameColumns_, frameRows_));
       Reencode(frame);
       double encoded = static_cast<double>(frame.fileSize());
       if (encoded > budget) {
         const double f = ScaleFactorForRatio(budget / encoded);
         frameRows_ = ScaledSide(frame.rows(), f);
         frameColumns_ = ScaledSide(frame.columns(), f);
-        frame.scale(MakeGeometry(frameColumns_, frameRows_));
+        frame.scale(ExactGeometry(frameColumns_, frameRows_));
         Reencode(frame);
         encoded = static_cast<double>(frame.fileSize());
         for (int g = 1; encoded > budget && g < kFirstFrameRetries; ++g) {
@@ -386,7 +351,7 @@ int ImageAdapter::ReduceToByteLimit(const std::string& targetPath, int reducedQu
           // The factor compounds on the frame already shrunk.
           frameRows_ = ScaledSide(frame.rows(), k);
           frameColumns_ = ScaledSide(frame.columns(), k);
-          frame.scale(MakeGeometry(frameColumns_, frameRows_));
+          frame.scale(ExactGeometry(frameColumns_, frameRows_));
           Reencode(frame);
           encoded = static_cast<double>(frame.fileSize());
         }
@@ -406,7 +371,7 @@ int ImageAdapter::ReduceToByteLimit(const std::string& targetPath, int reducedQu
     if (encoded > byteLimit) {
       const double f = ScaleFactorForRatio(byteLimit / encoded);
       if (reducedQuality == 1) first.quality(kReducedQuality);
-      first.scale(MakeGeometry(ScaledSide(width, f), ScaledSide(height, f)));
+      first.scale(ExactGeometry(ScaledSide(width, f), ScaledSide(height, f)));
       Reencode(first);
       GetDimensions(first, width, height);
       encoded = static_cast<double>(first.fileSize());
@@ -420,7 +385,7 @@ int ImageAdapter::ReduceToByteLimit(const std::string& targetPath, int reducedQu
           retry.read(targetPath);
           const double columns = static_cast<double>(retry.columns()) * k;
           const double rows = static_cast<double>(retry.rows()) * k;
-          retry.scale(MakeGeometry(ScaledSide(retry.columns(), k), ScaledSide(retry.rows(), k)));
+          retry.scale(ExactGeometry(ScaledSide(retry.columns(), k), ScaledSide(retry.rows(), k)));
           if (std::max(columns, rows) < kSmallResultThreshold) retry.quality(kReducedQuality);
           Reencode(retry);
           retried = true;
@@ -450,21 +415,11 @@ std::unique_ptr<ThumbnailBitmap> ImageAdapter::MakeThumbnailBitmap(
       Magick::Image pinged;
       pinged.ping(sourcePath_);
       if (FitToBox(pinged, boxWidth, boxHeight, 2, geometry) == 0) return nullptr;
-      int columns = 0;
-      int rows = 0;
-      GetDimensions(pinged, columns, rows);
-      int targetWidth = 0;
-      int targetHeight = 0;
-      ScaledSize(geometry, columns, rows, targetWidth, targetHeight);
-      const SourceInfo source =
-          ReadJpegForTarget(sourcePath_, columns, rows, targetWidth, targetHeight, image);
-      if (source.reduced) {
-        geometry = MakeGeometry(targetWidth, targetHeight);
-        geometry.aspect(true);
-      }
+      ReadJpegForTarget(sourcePath_, DescribeJpeg(pinged), boxWidth, boxHeight, image);
     } else {
       image.subRange(1);
       image.read(sourcePath_);
+      TurnUpright(image);
       if (FitToBox(image, boxWidth, boxHeight, 2, geometry) == 0) return nullptr;
     }
     image.sample(geometry);
@@ -567,20 +522,18 @@ int ImageAdapter::ConvertToBox(const std::string& sizeText, int sizeType, std::s
     // and a large one is decoded straight at about twice the box.
     Magick::Image pinged;
     Magick::Image image;
-    int columns = 0;
-    int rows = 0;
-    int targetWidth = 0;
-    int targetHeight = 0;
     try {
       pinged.ping(sourcePath_);
       // Nothing observes the adapter between here and the read below, whose failure takes the
       // answer back.
       if (testWhileReading && !RecordImageTest(pinged)) return 0;
       fitted = FitToBox(pinged, width, height, sizeType, geometry);
-      GetDimensions(pinged, columns, rows);
-      if (fitted == 1) ScaledSize(geometry, columns, rows, targetWidth, targetHeight);
+      // Without a fit the picture keeps its size: read in full.
+      const int targetWidth = fitted == 1 ? width : 0;
+      const int targetHeight = fitted == 1 ? height : 0;
       reduced =
-          ReadJpegForTarget(sourcePath_, columns, rows, targetWidth, targetHeight, image).reduced;
+          ReadJpegForTarget(sourcePath_, DescribeJpeg(pinged), targetWidth, targetHeight, image)
+              .reduced;
     } catch (const Magick::Exception&) {
       if (!testWhileReading) throw;
       // The file fails the image test: a plain failure, whatever the control type.
@@ -588,10 +541,6 @@ int ImageAdapter::ConvertToBox(const std::string& sizeText, int sizeType, std::s
       return 0;
     }
     if (testWhileReading && !RecordImageTest(image)) return 0;
-    if (reduced) {
-      geometry = MakeGeometry(targetWidth, targetHeight);
-      geometry.aspect(true);
-    }
     frames.push_back(image);
     if (toJpeg && MakeSingleJpeg(frames) == 1) {
       ReplaceExtensionWithJpg(targetPath);
@@ -600,6 +549,7 @@ int ImageAdapter::ConvertToBox(const std::string& sizeText, int sizeType, std::s
     }
   } else {
     Magick::readImages(&frames, sourcePath_);
+    for (auto& frame : frames) TurnUpright(frame);
     if (toJpeg && MakeSingleJpeg(frames) == 1) {
       ReplaceExtensionWithJpg(targetPath);
       convertedToJpeg_ = 1;

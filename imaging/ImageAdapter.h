@@ -99,11 +99,14 @@ class ImageAdapter {
   // Encodes the image into memory at its current format and quality and reads it back, so that
   // fileSize() tells its encoded size.
   virtual void Reencode(Magick::Image& image);
+  // Columns and rows of the picture as it is meant to be seen: a camera photo stored turned by a
+  // quarter (and not yet turned upright) answers its stored sides swapped.
   virtual void GetDimensions(const Magick::Image& image, int& width, int& height);
-  // The aspect-keeping size of `image` inside the box width x height (single precision). Answers
-  // 1 and fills width, height and geometry when the image is to be scaled; 0 when it already
-  // fits (sizeType other than 2), when the file is not an image, or for an empty box (0x0),
-  // which keeps the image at its own size.
+  // The aspect-keeping size of `image` (upright) inside the box width x height (FitSides of
+  // SourceReader.h).
+  // Answers 1 and fills width, height and geometry when the image is to be scaled; 0 when it
+  // already fits (sizeType other than 2), when the file is not an image, or for an empty box
+  // (0x0), which keeps the image at its own size. The geometry asks for exactly width x height.
   virtual int FitToBox(const Magick::Image& image, int& width, int& height, int sizeType,
                        Magick::Geometry& geometry);
 

@@ -11,7 +11,28 @@ UploadBody::UploadBody(std::string leading, std::vector<BodyFile> files, std::st
     : leading_(std::move(leading)),
       files_(std::move(files)),
       trailing_(std::move(trailing)),
-      hooks_(hooks) {}
+      hooks_(hooks) {
+  uint64_t offset = leading_.size();
+  uint64_t before = 0;
+  for (const auto& file : files_) {
+    dataStart_.push_back(offset + file.partHeader.size());
+    bytesBefore_.push_back(before);
+    offset = dataStart_.back() + file.size + 2;
+    before += file.size;
+  }
+}
+
+BodyPosition UploadBody::Locate(uint64_t bodyBytes) const {
+  BodyPosition position;
+  const auto after = std::upper_bound(dataStart_.begin(), dataStart_.end(), bodyBytes);
+  if (after == dataStart_.begin()) return position;
+  const auto file = static_cast<size_t>(after - dataStart_.begin()) - 1;
+  position.file = static_cast<long>(file);
+  position.fileBytes =
+      static_cast<uint32_t>(std::min<uint64_t>(bodyBytes - dataStart_[file], files_[file].size));
+  position.batchBytes = bytesBefore_[file] + position.fileBytes;
+  return position;
+}
 
 uint64_t UploadBody::AnnouncedLength() const {
   uint64_t length = leading_.size() + trailing_.size();
@@ -35,11 +56,10 @@ size_t UploadBody::Abort(BodyStop stop) {
   return kAbort;
 }
 
-bool UploadBody::WhileSending(uint64_t sent, uint64_t total) {
+bool UploadBody::WhileSending(uint64_t left, uint64_t) {
   if (stop_ != BodyStop::kNone) return false;
-  // Only while file parts are on their way; the wait for the reply is the server's time.
-  if (!hooks_ || !started_ || currentFile_ < 0 || sent >= total) return true;
-  const BodyStop stop = hooks_->WhileSending();
+  if (!hooks_) return true;
+  const BodyStop stop = hooks_->WhileSending(Locate(left));
   if (stop == BodyStop::kNone) return true;
   Abort(stop);
   return false;

@@ -27,6 +27,13 @@ enum class BodyStop {
   kReadFailed,   // reading a file failed
 };
 
+// A point in the body (a count of bytes from its start) in terms of file data.
+struct BodyPosition {
+  long file = -1;           // the last file whose data begins at or before the point (-1: none)
+  uint32_t fileBytes = 0;   // bytes of that file's data before the point
+  uint64_t batchBytes = 0;  // bytes of file data before the point, all files of the body
+};
+
 // What the transfer does around the file parts while the body is sent.
 class IUploadBodyHooks {
  public:
@@ -42,9 +49,11 @@ class IUploadBodyHooks {
   // file whose length is a multiple of the block size): count, report, pump, check. Answers
   // kNone to go on, or kGone / kUserCancel to stop.
   virtual BodyStop AfterBlock(size_t file, uint32_t bytesRead, uint32_t fileSent) = 0;
-  // While the connection drains what the body has handed out (on a slow line the blocks wait in
-  // buffers for seconds): the same pumping and checks as after a block. kNone to go on.
-  virtual BodyStop WhileSending() = 0;
+  // Again and again while the request is under way, also while the connection drains what the
+  // body has handed out (on a slow line the blocks wait in buffers for seconds) and while the
+  // reply is awaited: how far the body has left the machine, and the same pumping and checks as
+  // after a block. kNone to go on.
+  virtual BodyStop WhileSending(const BodyPosition& left) = 0;
 };
 
 // A multipart request body produced while it is sent: leading text, file parts, trailing text.
@@ -67,6 +76,9 @@ class UploadBody : public IRequestBody {
   bool AtStart() const override { return !started_; }
   bool WhileSending(uint64_t sent, uint64_t total) override;
 
+  // Where the first `bodyBytes` bytes of the body end, in file data.
+  BodyPosition Locate(uint64_t bodyBytes) const;
+
   BodyStop Stop() const { return stop_; }
   // The file whose part was being produced last (-1 before the first file part).
   long CurrentFile() const { return currentFile_; }
@@ -84,6 +96,8 @@ class UploadBody : public IRequestBody {
   std::vector<BodyFile> files_;
   std::string trailing_;
   IUploadBodyHooks* hooks_;
+  std::vector<uint64_t> dataStart_;    // where each file's data begins in the body
+  std::vector<uint64_t> bytesBefore_;  // file data of the files before each file
 
   Stage stage_ = Stage::kLeading;
   size_t offset_ = 0;

@@ -45,6 +45,12 @@ uint32_t SourceSize(const uploadlist::UploadEntry& entry) {
 
 }  // namespace
 
+std::string UploadStatusText(long status) {
+  char text[32];
+  std::snprintf(text, sizeof text, "(Status=%ld)", status);
+  return std::string("Der Server hat die hochgeladenen Dateien nicht angenommen ") + text + ".";
+}
+
 std::string SizeChangedText(const std::string& path, uint32_t recorded, int64_t actual) {
   std::string text = "Die Datei '" + path + "' wurde verändert, nachdem sie ausgewählt wurde";
   if (actual >= 0) {
@@ -176,12 +182,16 @@ void UploadTransfer::ReportProgress(uint32_t fileSent, uint32_t fileSize) {
 
 // ---- Per-file steps, called by the body while it is sent --------------------------------
 
-void UploadTransfer::BeforeFile(size_t file) {
+// A file is shown when its data begins to leave the machine (ShowSent), not when it is opened.
+void UploadTransfer::BeforeFile(size_t) {}
+
+void UploadTransfer::ShowFile(size_t file) {
   uploadlist::UploadEntry& entry = *run_.entries[file];
   const uint32_t size = SourceSize(entry);
   owner_.SetTotals(BatchBarRange(batchTotal_, run_.perFile), size);
   const std::string name = variant_ == 2 ? entry.GetDisplayName() : SourcePath(entry);
   owner_.SetFile(name, size, batchTotal_, run_.firstIndex + static_cast<int>(file), run_.count);
+  fileStart_ = std::time(nullptr);
 }
 
 void UploadTransfer::FileOpenFailed(size_t file) {
@@ -198,20 +208,52 @@ void UploadTransfer::FileSizeChanged(size_t file, int64_t actualSize) {
   *run_.errorCode = 0;
 }
 
-void UploadTransfer::FileStarted(size_t) {
-  fileStart_ = std::time(nullptr);
-  // The first block of every file is followed by a pump, so the panel shows each new file.
-  run_.lastPump = std::chrono::nanoseconds{-kPumpInterval};
-}
+void UploadTransfer::FileStarted(size_t) {}
 
-BodyStop UploadTransfer::AfterBlock(size_t file, uint32_t bytesRead, uint32_t fileSent) {
-  batchSent_ += bytesRead;
-  ReportProgress(fileSent, SourceSize(*run_.entries[file]));
+BodyStop UploadTransfer::AfterBlock(size_t, uint32_t, uint32_t) {
   if (Gone()) return BodyStop::kGone;
   return PumpWhenDue();
 }
 
-BodyStop UploadTransfer::WhileSending() { return PumpWhenDue(); }
+BodyStop UploadTransfer::WhileSending(const BodyPosition& left) {
+  const BodyStop stop = ShowSent(left);
+  if (stop != BodyStop::kNone) return stop;
+  return PumpWhenDue();
+}
+
+BodyStop UploadTransfer::ShowSent(const BodyPosition& left) {
+  // A body without files (the check) has nothing to show.
+  if (left.file < 0 || static_cast<size_t>(left.file) >= run_.entries.size()) {
+    return BodyStop::kNone;
+  }
+  bool stepDue = false;
+  while (run_.shownFile < left.file) {
+    if (run_.shownFile >= 0) {
+      // The shown file has left entirely: its last step shows it whole.
+      const uint32_t size = SourceSize(*run_.entries[static_cast<size_t>(run_.shownFile)]);
+      batchSent_ = run_.requestBase + run_.shownFileBase + size;
+      ReportProgress(size, size);
+      run_.shownFileBase += size;
+    }
+    ++run_.shownFile;
+    ShowFile(static_cast<size_t>(run_.shownFile));
+    stepDue = true;
+    // Every file is followed by a pump, so the panel shows each new file.
+    run_.lastPump = std::chrono::nanoseconds{-kPumpInterval};
+    if (run_.shownFile < left.file) {
+      const BodyStop stop = PumpWhenDue();
+      if (stop != BodyStop::kNone) return stop;
+    }
+  }
+  const std::time_t now = std::time(nullptr);
+  if (stepDue || left.fileBytes != run_.shownBytes || now != run_.lastStep) {
+    run_.shownBytes = left.fileBytes;
+    run_.lastStep = now;
+    batchSent_ = run_.requestBase + static_cast<uint32_t>(left.batchBytes);
+    ReportProgress(left.fileBytes, SourceSize(*run_.entries[static_cast<size_t>(left.file)]));
+  }
+  return BodyStop::kNone;
+}
 
 BodyStop UploadTransfer::PumpWhenDue() {
   // Pumping costs far more than a block; it is done when the interface may have something to
@@ -231,10 +273,18 @@ BodyStop UploadTransfer::PumpWhenDue() {
 
 // ---- Runs ---------------------------------------------------------------------------------
 
+bool UploadTransfer::CheckCancelled(const std::shared_ptr<bool>& alive) const {
+  return !*alive || Gone() || abortRequested_ != 0;
+}
+
 void UploadTransfer::AfterFileFailure(std::string& errorText, int& errorCode) {
   if (Gone()) return;
   if (owner_.Control().UseCheck() == 0) return;
+  const std::shared_ptr<bool> alive = alive_;
   if (!Check(*run_.list, errorText)) {
+    // The check pumps while its reply is awaited: a cancel there says nothing more, and this
+    // object may be gone.
+    if (CheckCancelled(alive)) return;
     if (!errorText.empty()) {
       platform::ShowMessageText(0, resources::LoadString(240) + errorText, 0, platform::kMbOk);
       errorCode = 3;
@@ -252,6 +302,10 @@ UploadTransfer::Sent UploadTransfer::SendRequest(
   run_.firstIndex = firstIndex;
   run_.errorText = &errorText;
   run_.errorCode = &errorCode;
+  run_.requestBase = batchSent_;
+  run_.shownFile = -1;
+  run_.shownFileBase = 0;
+  run_.shownBytes = 0;
 
   const bool single = run_.perFile;
   std::vector<BodyFile> files;
@@ -264,9 +318,8 @@ UploadTransfer::Sent UploadTransfer::SendRequest(
   UploadBody body(BuildSessionParts(), std::move(files), BuildClosing(), this);
   const std::shared_ptr<HttpConnection> connection = connection_;
   const std::shared_ptr<bool> alive = alive_;
-  HttpOutcome outcome =
-      connection->Post(ObjectUrl(owner_.Control().URIUpload()), HeaderLines(),
-                       body.AnnouncedLength(), body, /*followRedirects=*/variant_ == 2, nullptr);
+  HttpOutcome outcome = connection->Post(ObjectUrl(owner_.Control().URIUpload()), HeaderLines(),
+                                         body.AnnouncedLength(), body, nullptr);
   if (!*alive) return Sent::kDestroyed;
   if (outcome.kind == HttpOutcome::Kind::kReplied && !body.Finished()) {
     // A server may answer (a refusal, mostly) before the body has arrived; the files not sent
@@ -287,6 +340,18 @@ UploadTransfer::Sent UploadTransfer::SendRequest(
         errorCode = 0;
         return Sent::kFailed;
       }
+      if (outcome.status >= kFirstErrorStatus) {
+        // The server refused or failed to store what it received: nothing counts as delivered,
+        // and the page learns the status as the user does.
+        errorText = UploadStatusText(outcome.status);
+        errorCode = 0;
+        if (!Gone()) ReportError(static_cast<int>(outcome.status), errorText);
+        return Sent::kFailed;
+      }
+      // Whatever is still reported as held in buffers has arrived, since the server answered.
+      if (ShowSent(body.Locate(body.AnnouncedLength())) != BodyStop::kNone) {
+        if (!*alive) return Sent::kDestroyed;
+      }
       return Sent::kDelivered;
 
     case HttpOutcome::Kind::kCannotOpen:
@@ -303,6 +368,7 @@ UploadTransfer::Sent UploadTransfer::SendRequest(
           return Sent::kFailed;  // the error text names the file; nothing was sent of it
         case BodyStop::kReadFailed:
           AfterFileFailure(errorText, errorCode);
+          if (!*alive) return Sent::kDestroyed;
           break;
         default:  // the user's cancel, a file that could not be opened
           break;
@@ -319,6 +385,7 @@ UploadTransfer::Sent UploadTransfer::SendRequest(
       if (current >= 0 && !body.Finished()) {
         // The connection broke while a file was being sent.
         AfterFileFailure(errorText, errorCode);
+        if (!*alive) return Sent::kDestroyed;
         if (!Gone()) errorText = currentPath;
         errorCode = 1;
         return Sent::kFailed;
@@ -397,7 +464,12 @@ int UploadTransfer::Upload(uploadlist::UploadList& list, std::string& errorText,
   run_.perFile = false;
 
   if (owner_.Control().UseCheck() != 0) {
+    const std::shared_ptr<bool> alive = alive_;
     if (!Check(list, errorText)) {
+      if (CheckCancelled(alive)) {
+        errorCode = 1;
+        return 0;
+      }
       if (!errorText.empty()) {
         platform::ShowMessageText(0, resources::LoadString(240) + errorText, 0, platform::kMbOk);
       }
@@ -438,8 +510,9 @@ int UploadTransfer::UploadPerFile(uploadlist::UploadList& list, std::string& err
   list.SetFileErrorRecords(std::string());
 
   if (owner_.Control().UseCheck() != 0) {
+    const std::shared_ptr<bool> alive = alive_;
     if (!Check(list, errorText)) {
-      errorCode = 3;
+      errorCode = CheckCancelled(alive) ? 1 : 3;
       return 0;
     }
     list.GetBatchCheckResult(checkCode, errorText);

@@ -25,16 +25,20 @@ namespace transfer {
 // result, an error code and an error text. Keeps one HTTP client handle for its whole life, so
 // the server connection is made by the first run and reused by later ones; a Server value
 // written after the first run is not seen. Everything runs on the UI thread; the run pumps the
-// control's messages between blocks of file data (and while a slow connection drains the
-// blocks already handed over), during which the page may destroy the
-// control: the cancellation entry is read before and after each pump, and should the panel
-// destroy this object inside the pump, the run unwinds without touching it (the list handed
-// to the run must outlive the run).
+// control's messages between blocks of file data, while a slow connection drains the blocks
+// already handed over and while any reply (the check's or an upload's) is awaited, during which
+// the page may destroy the control: the cancellation entry is read before and after each pump,
+// and should the panel destroy this object inside the pump, the run unwinds without touching it
+// (the list handed to the run must outlive the run). The progress figures count the file bytes
+// that have left the machine, not those handed to the connection's buffers.
 class UploadTransfer : private IUploadBodyHooks {
  public:
   // How often, at most, the control's messages are pumped while file data streams out (the
   // first block of every file is always followed by a pump).
   static constexpr std::chrono::milliseconds kPumpInterval{5};
+  // An upload answered with this status or a higher one was not delivered (4xx and 5xx); a
+  // 2xx or 3xx answer counts as delivered.
+  static constexpr long kFirstErrorStatus = 400;
 
   explicit UploadTransfer(ITransferOwner& owner);
   virtual ~UploadTransfer();
@@ -105,6 +109,13 @@ class UploadTransfer : private IUploadBodyHooks {
     std::string* errorText = nullptr;
     int* errorCode = nullptr;
     std::chrono::nanoseconds lastPump{0};  // on the coarse monotonic clock
+    // The progress shown for the current request: counted from the bytes that have left the
+    // machine, so it trails the blocks read by what the connection's buffers hold.
+    uint32_t requestBase = 0;    // file bytes of the batch's earlier requests
+    long shownFile = -1;         // the request's file the panel shows (-1: none yet)
+    uint32_t shownFileBase = 0;  // file bytes of the request's files before it
+    uint32_t shownBytes = 0;     // its bytes in the last progress step
+    std::time_t lastStep = 0;    // when that step was made (whole seconds)
   };
   enum class Sent { kDelivered, kFailed, kDestroyed };
   // Marks a run as active for its scope; clears the mark unless the object died meanwhile.
@@ -120,6 +131,9 @@ class UploadTransfer : private IUploadBodyHooks {
   // check is in use.
   void AfterFileFailure(std::string& errorText, int& errorCode);
   std::string ObjectUrl(const std::string& objectName) const;
+  // After a check that answered false: whether the user cancelled it or the control went away
+  // meanwhile (`alive` copied before the check; this object is not touched once it is gone).
+  bool CheckCancelled(const std::shared_ptr<bool>& alive) const;
   bool Gone() const;
 
   // IUploadBodyHooks: the per-file and per-block steps of sending one file.
@@ -128,7 +142,13 @@ class UploadTransfer : private IUploadBodyHooks {
   void FileSizeChanged(size_t file, int64_t actualSize) override;
   void FileStarted(size_t file) override;
   BodyStop AfterBlock(size_t file, uint32_t bytesRead, uint32_t fileSent) override;
-  BodyStop WhileSending() override;
+  BodyStop WhileSending(const BodyPosition& left) override;
+  // Brings the panel up to what has left the machine: each file of the request is shown when
+  // its data begins to leave and gets a last step at its full size when it has left entirely;
+  // a step follows whenever the count moved or a second passed. Pumps after showing a file.
+  BodyStop ShowSent(const BodyPosition& left);
+  // Before a file's first progress step: the bars' ranges and the file's name.
+  void ShowFile(size_t file);
   // Pumps the control's messages when the last pump is kPumpInterval ago (or a new file
   // began), then checks the cancellation entry and the cancel mark.
   BodyStop PumpWhenDue();
@@ -157,5 +177,7 @@ class UploadTransfer : private IUploadBodyHooks {
 
 // Message texts of a run that the string table does not hold.
 std::string SizeChangedText(const std::string& path, uint32_t recorded, int64_t actual);
+// The upload request was answered with an error status (4xx or 5xx).
+std::string UploadStatusText(long status);
 
 }  // namespace transfer

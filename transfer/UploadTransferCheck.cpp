@@ -1,6 +1,9 @@
 // The check exchange of the transfer object: the server's verdict on the chosen files before
 // any of them is sent.
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <unordered_map>
 
 #include "platform/DialogService.h"
 #include "resources/StringTable.h"
@@ -15,31 +18,46 @@
 namespace transfer {
 namespace {
 
-// The list's own name for a file the server names in its verdict. The check lines carry names
-// as EncodeWireName writes them, and a server answers with the name as it read it; such a name
-// is matched against the wire form of the names on the list, so the verdict lands on the file
-// it is meant for. A name that stands on the list as it is wins over an encoded match.
-std::string NameOnList(uploadlist::UploadList& list, const std::string& replied) {
-  std::string match = replied;
-  std::string key;
-  uploadlist::UploadEntry* entry = nullptr;
-  list.ResetIteration();
-  while (list.GetNext(key, entry)) {
-    const bool converted = entry->IsConverted();
-    const std::string& plain = converted ? entry->GetUploadFileName() : entry->GetFileName();
-    const std::string& relative =
-        converted ? entry->GetConvertedRelativeName() : entry->GetRelativeName();
-    if (plain == replied || relative == replied) return replied;
-    if (match != replied) continue;
-    if (EncodeWireName(plain) == replied) {
-      match = plain;
-    } else if (EncodeWireName(LocalRelativeName(entry->GetPath(), entry->GetRelativeName(),
-                                                relative)) == replied) {
-      match = relative;
+// The list's entries by the names a server may use for them in its verdicts, built once per
+// reply. A verdict lands on the first entry in list order whose file name or relative name (the
+// converted copy's names for a converted entry) equals the replied name. The check lines carry
+// names as EncodeWireName writes them, and a server answers with the name as it read it; a
+// replied name that stands on the list as no name at all is looked up as the wire form of one,
+// so the verdict still lands on the file it is meant for.
+class VerdictTargets {
+ public:
+  explicit VerdictTargets(uploadlist::UploadList& list) {
+    std::string key;
+    uploadlist::UploadEntry* entry = nullptr;
+    list.ResetIteration();
+    while (list.GetNext(key, entry)) {
+      const bool converted = entry->IsConverted();
+      const std::string& plain = converted ? entry->GetUploadFileName() : entry->GetFileName();
+      const std::string& relative =
+          converted ? entry->GetConvertedRelativeName() : entry->GetRelativeName();
+      byName_.emplace(plain, entry);
+      byName_.emplace(relative, entry);
+      byWireName_.emplace(EncodeWireName(plain), plain);
+      byWireName_.emplace(
+          EncodeWireName(LocalRelativeName(entry->GetPath(), entry->GetRelativeName(), relative)),
+          relative);
     }
   }
-  return match;
-}
+
+  // The entry a verdict on `replied` is meant for, or none.
+  uploadlist::UploadEntry* Find(const std::string& replied) const {
+    auto found = byName_.find(replied);
+    if (found != byName_.end()) return found->second;
+    const auto wire = byWireName_.find(replied);
+    if (wire == byWireName_.end()) return nullptr;
+    found = byName_.find(wire->second);
+    return found != byName_.end() ? found->second : nullptr;
+  }
+
+ private:
+  std::unordered_map<std::string, uploadlist::UploadEntry*> byName_;
+  std::unordered_map<std::string, std::string> byWireName_;
+};
 
 }  // namespace
 
@@ -65,19 +83,25 @@ bool UploadTransfer::Check(uploadlist::UploadList& list, std::string& errorText)
   uint64_t length = 0;
   BuildCheckLines(list, lines, length);
   // The check text part ends with the last line's own line end; no extra one follows it.
+  // The body has no files; as its hooks the run pumps the control's messages while the reply
+  // is awaited, so the window paints and the progress box's cancel works.
   UploadBody body(BuildSessionParts() + BuildPartHeader(nullptr, -1, false) + lines, {},
-                  BuildClosing(), nullptr);
+                  BuildClosing(), this);
   std::string reply;
   const std::shared_ptr<HttpConnection> connection = connection_;
+  const std::shared_ptr<bool> alive = alive_;
   const HttpOutcome outcome =
-      connection->Post(ObjectUrl(owner_.Control().URICheck()), HeaderLines(), length, body,
-                       /*followRedirects=*/variant_ == 2, &reply);
+      connection->Post(ObjectUrl(owner_.Control().URICheck()), HeaderLines(), length, body, &reply);
+  // The page may have destroyed the control, and with it this object, inside a pump.
+  if (!*alive) return false;
   switch (outcome.kind) {
     case HttpOutcome::Kind::kCannotOpen:
       platform::ShowMessage(0, 232, 0, platform::kMbOk);
       return false;
-    case HttpOutcome::Kind::kFailed:
     case HttpOutcome::Kind::kAborted:
+      // Cancelled by the user or gone with the window: the run says so, nothing is shown.
+      return false;
+    case HttpOutcome::Kind::kFailed:
       platform::DialogService().MessageBox(0, outcome.message, uploadlist::kApplicationTitle,
                                            platform::kMbOk | platform::kMbIconExclamation);
       return false;
@@ -99,7 +123,9 @@ bool UploadTransfer::HandleCheckReply(long status, const std::string& reply,
   std::string replyText;
   std::string refusals;
   std::string records;
+  bool refused = false;
   bool lastRecognised = false;
+  std::optional<VerdictTargets> targets;
   for (const std::string& line : SplitReplyLines(reply)) {
     replyText += line + "\r\n";
     const CheckLine verdict = ClassifyCheckLine(line, variant_);
@@ -109,11 +135,14 @@ bool UploadTransfer::HandleCheckReply(long status, const std::string& reply,
         errorText = verdict.text;
         break;
       case CheckLineKind::kFileResult:
-        list.SetCheckResultByName(NameOnList(list, verdict.name), verdict.code, verdict.text);
+        if (!targets) targets.emplace(list);
+        if (uploadlist::UploadEntry* entry = targets->Find(verdict.name)) {
+          entry->SetCheckFileResult(verdict.code, verdict.text);
+        }
         list.SetLastFileCheckResult(verdict.code, verdict.text);
         if (verdict.code != 0) {
           records += std::to_string(verdict.code) + ":" + verdict.name + ":" + verdict.text + "||";
-          list.SetFileErrorRecords(records);
+          refused = true;
           refusals += verdict.name + ": " + verdict.text + "\r\n";
         }
         errorText = verdict.text;
@@ -125,6 +154,9 @@ bool UploadTransfer::HandleCheckReply(long status, const std::string& reply,
     }
     lastRecognised = verdict.kind != CheckLineKind::kUnrecognised;
   }
+  // The records gathered from the whole reply; stored once, since copying the growing text for
+  // every refusal would cost time in the square of the refusals.
+  if (refused) list.SetFileErrorRecords(records);
 
   const platform::WindowHandle owner = owner_.Control().Window();
   if (!lastRecognised) {

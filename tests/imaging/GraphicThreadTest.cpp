@@ -16,6 +16,7 @@
 #include "platform/CancelRegistry.h"
 #include "platform/Paths.h"
 #include "platform/WindowMessages.h"
+#include "tests/imaging/TestImages.h"
 #include "tests/support/Sandbox.h"
 
 namespace {
@@ -179,6 +180,26 @@ TEST_F(GraphicThreadTest, PreviewIsWrittenPublishedAndAnnounced) {
     EXPECT_EQ(state_->ThreadCount(), 0u);
     // Each new preview replaces the previous file.
     EXPECT_EQ(PreviewFiles(), std::vector<std::string>{base + ".preview.bmp"}) << c.name;
+  }
+}
+
+TEST_F(GraphicThreadTest, ACameraTurnedPhotoIsPreviewedUpright) {
+  // 80x120 upright with a green top-left corner, stored as the camera turned it.
+  for (const int orientation : {1, 2, 3, 4, 6, 8}) {
+    SCOPED_TRACE(::testing::Message() << "orientation " << orientation);
+    Preview(testimages::WriteCameraJpeg(folder_, "turned" + std::to_string(orientation) + ".jpg",
+                                        80, 120, orientation));
+    Magick::Image preview(state_->GetPreviewPath());
+    ASSERT_EQ(preview.columns(), 37u);
+    ASSERT_EQ(preview.rows(), 56u);
+    const auto green = [&](int x, int y) {
+      const Magick::ColorRGB colour = preview.pixelColor(x, y);
+      return colour.green() > 0.6 && colour.red() < 0.4 && colour.blue() < 0.4;
+    };
+    EXPECT_TRUE(green(2, 2));
+    EXPECT_FALSE(green(34, 2));
+    EXPECT_FALSE(green(2, 53));
+    EXPECT_FALSE(green(34, 53));
   }
 }
 

@@ -214,8 +214,12 @@ TEST_F(ImageAdapterTest, BoxMode) {
       {"vga.png", "800x600", 2, 0, "a.converted.png", "a.converted.png", 800, 600, 1, "PNG"},
       {"vga.jpg", "800x600", 2, 1, "a.converted.jpg", "a.converted.jpg", 800, 600, 1, "JPEG"},
       {"photo3000.jpg", "800x600", 1, 1, "a.converted.jpg", "a.converted.jpg", 800, 533, 1, "JPEG"},
-      // The box fit gives 100x66, which the aspect-keeping scale turns into 99x66.
-      {"photo3000.jpg", "100x100", 2, 0, "a.converted.jpg", "a.converted.jpg", 99, 66, 1, "JPEG"},
+      // The copy has exactly the size of the box fit, whatever the library's own fit would round
+      // to: through the JPEG decoder's size hint and through a full read.
+      {"photo3000.jpg", "100x100", 2, 0, "a.converted.jpg", "a.converted.jpg", 100, 66, 1, "JPEG"},
+      {"photo3000.jpg", "640x480", 1, 1, "a.converted.jpg", "a.converted.jpg", 640, 426, 1, "JPEG"},
+      {"image1200.png", "640x480", 1, 0, "a.converted.png", "a.converted.png", 640, 426, 1, "PNG"},
+      {"image1200.png", "640x480", 1, 1, "a.converted.png", "a.converted.jpg", 640, 426, 1, "JPEG"},
       {"picture.bmp", "800x600", 1, 1, "a.converted.bmp", "a.converted.jpg", 320, 240, 1, "JPEG"},
       {"anim-uneven.gif", "100x100", 1, 0, "a.converted.gif", "a.converted.gif", 100, 100, 1,
        "GIF"},
@@ -294,12 +298,12 @@ TEST_F(ImageAdapterTest, ByteLimitMode) {
   };
   const Case cases[] = {
       // Large photo: quality 50 and the 400x400 preset, then the ratio step until it fits.
-      {"photo3000.jpg", 1, 20480, -1, 1, true, 400, 267, "JPEG"},
-      {"photo3000.jpg", 1, 4000, -1, 1, true, 400, 267, "JPEG"},
-      {"photo3000.jpg", 1, 10'000'000, -1, 1, true, 400, 267, "JPEG"},
+      {"photo3000.jpg", 1, 20480, -1, 1, true, 400, 266, "JPEG"},
+      {"photo3000.jpg", 1, 4000, -1, 1, true, 400, 266, "JPEG"},
+      {"photo3000.jpg", 1, 10'000'000, -1, 1, true, 400, 266, "JPEG"},
       // Not convertible and already small enough: nothing is written.
       {"image1200.png", 0, 10'000'000, -1, 1, false, 0, 0, ""},
-      {"image1200.png", 0, 20480, -1, 1, true, 400, 267, "PNG"},
+      {"image1200.png", 0, 20480, -1, 1, true, 400, 266, "PNG"},
       // Frames 300x300 and 200x200 differ by more than a fifth: cannot be shrunk alike.
       {"anim-uneven.gif", 0, 100, -1, 0, false, 0, 0, ""},
       {"anim-even.gif", 0, 6000, -1, 1, true, 300, 300, "GIF"},
@@ -381,7 +385,7 @@ TEST_F(ImageAdapterTest, TheRatioStepRunsOnlyWhenThePresetIsTooLarge) {
       EXPECT_LE(FileSize(output), c.byteLimit);
     } else {
       EXPECT_EQ(picture.columns, 400);
-      EXPECT_EQ(picture.rows, 267);
+      EXPECT_EQ(picture.rows, 266);
     }
   }
 }
@@ -393,8 +397,8 @@ TEST_F(ImageAdapterTest, PresetGivesFourHundredPixelsAndReducesQualityForLargeSo
     int reducedQuality;
   };
   const Case cases[] = {
-      {"photo3000.jpg", 400, 267, 1},
-      {"image1200.png", 400, 267, 0},
+      {"photo3000.jpg", 400, 266, 1},
+      {"image1200.png", 400, 266, 0},
       {"vga.png", 400, 300, 0},
       {"small.png", 50, 40, 0},
   };
@@ -528,6 +532,8 @@ TEST_F(ImageAdapterTest, Thumbnail) {
   };
   const Case cases[] = {
       {"photo3000.jpg", 120, 90, true, 120, 80},
+      {"photo3000.jpg", 100, 100, true, 100, 66},
+      {"image1200.png", 640, 480, true, 640, 426},
       {"vga.png", 200, 200, true, 200, 150},
       {"small.png", 100, 100, true, 100, 80},  // small pictures are enlarged to the box
       {"anim-uneven.gif", 60, 60, true, 60, 60},

@@ -70,6 +70,117 @@ inline std::string WriteMultiPageTiff(const std::string& folder, const std::stri
   return path;
 }
 
+// Appends `value` as `bytes` big-endian bytes.
+inline void PutBigEndianBytes(std::string& out, std::uint32_t value, int bytes) {
+  for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
+    out.push_back(static_cast<char>(value >> shift));
+}
+
+// A camera's EXIF block (APP1 segment) holding an Orientation tag and, when makerNoteBytes is not
+// 0, an Exif sub-IFD with a maker note of that many bytes.
+inline std::string MakeExifSegment(int orientation, int makerNoteBytes) {
+  constexpr std::uint32_t kIfd0 = 8;
+  const std::uint32_t entries = makerNoteBytes > 0 ? 2 : 1;
+  const std::uint32_t exifIfd = kIfd0 + 2 + 12 * entries + 4;
+  const std::uint32_t makerNote = exifIfd + 2 + 12 + 4;
+  std::string tiff = "MM";
+  PutBigEndianBytes(tiff, 42, 2);
+  PutBigEndianBytes(tiff, kIfd0, 4);
+  PutBigEndianBytes(tiff, entries, 2);
+  PutBigEndianBytes(tiff, 0x0112, 2);  // Orientation, one SHORT
+  PutBigEndianBytes(tiff, 3, 2);
+  PutBigEndianBytes(tiff, 1, 4);
+  PutBigEndianBytes(tiff, static_cast<std::uint32_t>(orientation), 2);
+  PutBigEndianBytes(tiff, 0, 2);
+  if (makerNoteBytes > 0) {
+    PutBigEndianBytes(tiff, 0x8769, 2);  // pointer to the Exif sub-IFD, one LONG
+    PutBigEndianBytes(tiff, 4, 2);
+    PutBigEndianBytes(tiff, 1, 4);
+    PutBigEndianBytes(tiff, exifIfd, 4);
+  }
+  PutBigEndianBytes(tiff, 0, 4);  // no further IFD
+  if (makerNoteBytes > 0) {
+    PutBigEndianBytes(tiff, 1, 2);
+    PutBigEndianBytes(tiff, 0x927C, 2);  // MakerNote, UNDEFINED bytes
+    PutBigEndianBytes(tiff, 7, 2);
+    PutBigEndianBytes(tiff, static_cast<std::uint32_t>(makerNoteBytes), 4);
+    PutBigEndianBytes(tiff, makerNote, 4);
+    PutBigEndianBytes(tiff, 0, 4);
+    for (int i = 0; i < makerNoteBytes; ++i)
+      tiff.push_back(static_cast<char>((i * 131 + 7) & 0xFF));
+  }
+  std::string segment = "\xFF\xE1";
+  PutBigEndianBytes(segment, static_cast<std::uint32_t>(2 + 6 + tiff.size()), 2);
+  segment += std::string("Exif\0\0", 6);
+  segment += tiff;
+  return segment;
+}
+
+// Turns an upright picture into the pixels a camera stores for `orientation`, so that a viewer
+// that honours the tag shows the upright picture again.
+inline void StoreForOrientation(Magick::Image& upright, int orientation) {
+  switch (orientation) {
+    case 2:
+      upright.flop();
+      break;
+    case 3:
+      upright.rotate(180);
+      break;
+    case 4:
+      upright.flip();
+      break;
+    case 6:
+      upright.rotate(270);
+      break;
+    case 8:
+      upright.rotate(90);
+      break;
+    default:
+      break;
+  }
+}
+
+// An upright width x height picture with a green square in its top-left corner, stored turned as
+// `orientation` says.
+inline Magick::Image MakeTurnedPicture(int uprightWidth, int uprightHeight, int orientation) {
+  Magick::Image image = MakePicture(uprightWidth, uprightHeight);
+  image.fillColor("#00ff00");
+  image.strokeColor("#00ff00");
+  image.draw(Magick::DrawableRectangle(0, 0, uprightWidth / 4.0, uprightHeight / 4.0));
+  StoreForOrientation(image, orientation);
+  return image;
+}
+
+// The same as a TIFF, whose own Orientation tag says how it is stored.
+inline std::string WriteTurnedTiff(const std::string& folder, const std::string& name,
+                                   int uprightWidth, int uprightHeight, int orientation) {
+  Magick::Image image = MakeTurnedPicture(uprightWidth, uprightHeight, orientation);
+  image.orientation(static_cast<Magick::OrientationType>(orientation));
+  const std::string path = folder + "/" + name;
+  image.write(path);
+  return path;
+}
+
+// The same as a camera JPEG, whose EXIF block says how it is stored, with a maker note of
+// makerNoteBytes bytes (a real camera's can be tens of kilobytes) and a colour profile of
+// colourProfileBytes bytes when that is not 0.
+inline std::string WriteCameraJpeg(const std::string& folder, const std::string& name,
+                                   int uprightWidth, int uprightHeight, int orientation,
+                                   int makerNoteBytes = 0, int colourProfileBytes = 0) {
+  Magick::Image image = MakeTurnedPicture(uprightWidth, uprightHeight, orientation);
+  image.quality(90);
+  if (colourProfileBytes > 0) {
+    const std::string profile(static_cast<std::size_t>(colourProfileBytes), '\x5A');
+    image.iccColorProfile(Magick::Blob(profile.data(), profile.size()));
+  }
+  const std::string path = folder + "/" + name;
+  image.write(path);
+  std::string bytes = testsupport::ReadFile(path);
+  bytes.insert(2, MakeExifSegment(orientation, makerNoteBytes));
+  testsupport::WriteFile(path, bytes);
+  return path;
+}
+
 inline void PutBigEndian(std::string& out, std::uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(value >> shift));
 }

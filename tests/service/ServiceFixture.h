@@ -87,6 +87,17 @@ class LogCollector {
       return false;
     });
   }
+  // The service logs a request after its reply has gone out, so a client can see the reply
+  // before the line is there; waits (with the same guard) until `count` lines hold `text`.
+  bool WaitForCount(const std::string& text, size_t count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(60), [&] {
+      size_t found = 0;
+      for (const auto& line : lines_)
+        if (line.find(text) != std::string::npos) ++found;
+      return found >= count;
+    });
+  }
   std::vector<std::string> Lines() {
     std::lock_guard<std::mutex> lock(mutex_);
     return lines_;

@@ -291,6 +291,7 @@ TEST_F(UploadServiceTest, ManyRequestsOnOneKeptAliveConnectionCountAsOne) {
   EXPECT_EQ(stats->body.rfind("connections=1\n", 0), 0u) << stats->body;
   EXPECT_EQ(Service().ConnectionCount(), 1u);
   // One log line per request names the method, path, bytes, status and connection.
+  ASSERT_TRUE(log.WaitForCount("POST /transfer/upload/380 bytes=", 40));
   const auto lines = log.Lines();
   const auto requests = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
     return line.rfind("POST /transfer/upload/380 bytes=", 0) == 0 &&

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace transfertest {
 namespace {
@@ -88,6 +89,19 @@ void CaptureServer::Resume() {
   resume_.notify_all();
 }
 
+bool CaptureServer::Resumed() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return resumed_;
+}
+
+int CaptureServer::LimitReceiveBuffer(int bytes) {
+  ::setsockopt(listenFd_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+  int granted = 0;
+  socklen_t length = sizeof granted;
+  ::getsockopt(listenFd_, SOL_SOCKET, SO_RCVBUF, &granted, &length);
+  return granted;
+}
+
 void CaptureServer::AcceptLoop() {
   while (!stopping_) {
     pollfd wait{listenFd_, POLLIN, 0};
@@ -111,7 +125,89 @@ bool CaptureServer::ReadMore(int fd, std::string& buffer) {
     const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
     if (got <= 0) return false;
     buffer.append(chunk, static_cast<size_t>(got));
+    bytesRead_ += static_cast<uint64_t>(got);
     return true;
+  }
+  return false;
+}
+
+namespace {
+
+bool SendAll(int fd, const std::string& bytes) {
+  size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    sent += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// True once the client has closed or reset the connection.
+bool ClientGone(int fd) {
+  pollfd wait{fd, POLLIN, 0};
+  if (::poll(&wait, 1, 0) <= 0) return false;
+  char byte;
+  return ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0;
+}
+
+}  // namespace
+
+bool CaptureServer::ClientLeftEndlessReply() {
+  std::unique_lock<std::mutex> wait(lock_);
+  replyEnded_.wait(wait, [this] { return endedReplies_ == endlessReplies_; });
+  return endlessReplies_ > 0 && clientLeft_;
+}
+
+bool CaptureServer::SendReply(int fd, const ServerReply& reply, bool close) {
+  std::string head =
+      "HTTP/1.1 " + std::to_string(reply.status) + " Status\r\n" + "Content-Type: text/plain\r\n";
+  for (const auto& line : reply.headers) head += line + "\r\n";
+  if (reply.pace != ReplyPace::kWhole) {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      ++endlessReplies_;
+    }
+    const bool left = SendEndlessReply(fd, reply, head);
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      clientLeft_ = clientLeft_ || left;
+      ++endedReplies_;
+    }
+    replyEnded_.notify_all();
+    if (left || reply.pace != ReplyPace::kHold) return false;
+  }
+  return SendAll(fd, head + "Content-Length: " + std::to_string(reply.body.size()) + "\r\n" +
+                         (close ? "Connection: close\r\n" : "") + "\r\n" + reply.body);
+}
+
+bool CaptureServer::SendEndlessReply(int fd, const ServerReply& reply, const std::string& head) {
+  using Clock = std::chrono::steady_clock;
+  const auto limit = Clock::now() + std::chrono::seconds(10);
+  switch (reply.pace) {
+    case ReplyPace::kWhole:
+      return false;
+    case ReplyPace::kHold:
+      while (Clock::now() < limit && !stopping_) {
+        if (ClientGone(fd)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      return false;
+    case ReplyPace::kDrip:
+      if (!SendAll(fd, head + "Content-Length: 100000000\r\n\r\n")) return true;
+      while (Clock::now() < limit && !stopping_) {
+        if (ClientGone(fd) || !SendAll(fd, "x")) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      return false;
+    case ReplyPace::kFlood: {
+      if (!SendAll(fd, head + "Connection: close\r\n\r\n")) return true;
+      const std::string chunk(64 * 1024, 'y');
+      for (uint64_t sent = 0; sent < (uint64_t{256} << 20) && !stopping_; sent += chunk.size()) {
+        if (!SendAll(fd, chunk)) return true;
+      }
+      return false;
+    }
   }
   return false;
 }
@@ -179,16 +275,7 @@ void CaptureServer::Serve(int fd, int connection) {
 
       const ServerReply reply = responder_ ? responder_(request) : ServerReply{};
       const bool close = reply.close || answerEarly;
-      std::string answer =
-          "HTTP/1.1 " + std::to_string(reply.status) + " Status\r\n" +
-          "Content-Type: text/plain\r\nContent-Length: " + std::to_string(reply.body.size()) +
-          "\r\n" + (close ? "Connection: close\r\n" : "") + "\r\n" + reply.body;
-      size_t sent = 0;
-      while (sent < answer.size()) {
-        const ssize_t n = ::send(fd, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) goto done;
-        sent += static_cast<size_t>(n);
-      }
+      if (!SendReply(fd, reply, close)) goto done;
       if (answerEarly) {
         // Drop what the client still sends, so the answer is read rather than reset away.
         ::shutdown(fd, SHUT_WR);

@@ -23,10 +23,22 @@ struct CapturedRequest {
   int connection = 0;     // which connection carried it (from 1)
 };
 
+// How a reply goes out.
+enum class ReplyPace {
+  kWhole,  // at once
+  kHold,   // not at all while the client waits (at most ten seconds), then at once
+  kDrip,   // the status line and headers announce the body; then one byte every 10 ms, without
+           // end (at most ten seconds), until the client goes away
+  kFlood,  // the body as fast as the client reads it, without end (at most 256 MiB), until the
+           // client goes away
+};
+
 struct ServerReply {
   int status = 200;
   std::string body = "OK\r\n";
   bool close = false;  // close the connection after answering
+  ReplyPace pace = ReplyPace::kWhole;
+  std::vector<std::string> headers = {};  // extra header lines ("Location: ...")
 };
 
 // A raw HTTP/1.1 server on 127.0.0.1 (a free port) that records every request byte for byte and
@@ -59,11 +71,26 @@ class CaptureServer {
   void PauseAfterBodyBytes(uint64_t bytes) { pauseAfter_ = bytes; }
   bool Paused() const { return paused_.load(); }
   void Resume();
+  // True when a pause ended by Resume rather than by its ten seconds.
+  bool Resumed() const;
+  // Bytes read from every connection so far (request lines and headers included).
+  uint64_t BytesRead() const { return bytesRead_.load(); }
+  // Asks the system for a receive buffer of `bytes` on the connections accepted from now on;
+  // answers the size the system granted (it may double the request), which bounds how much a
+  // client can have delivered that this server has not read.
+  int LimitReceiveBuffer(int bytes);
+  // Waits until a held, dripping or flooding reply has ended (at most its ten seconds or
+  // 256 MiB); true when it ended because the client went away. False at once when no such reply
+  // was asked for.
+  bool ClientLeftEndlessReply();
 
  private:
   void AcceptLoop();
   void Serve(int fd, int connection);
   bool ReadMore(int fd, std::string& buffer);
+  // Sends the reply at its pace; false when the connection is to be closed.
+  bool SendReply(int fd, const ServerReply& reply, bool close);
+  bool SendEndlessReply(int fd, const ServerReply& reply, const std::string& head);
 
   Responder responder_;
   int listenFd_ = -1;
@@ -74,6 +101,11 @@ class CaptureServer {
   std::atomic<uint64_t> answerAfter_{0};
   std::atomic<uint64_t> pauseAfter_{0};
   std::atomic<bool> paused_{false};
+  std::atomic<uint64_t> bytesRead_{0};
+  bool clientLeft_ = false;
+  int endlessReplies_ = 0;  // begun
+  int endedReplies_ = 0;    // ended
+  std::condition_variable replyEnded_;
   bool resumed_ = false;
   std::condition_variable resume_;
   std::thread acceptThread_;

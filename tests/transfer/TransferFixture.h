@@ -36,6 +36,7 @@ class FakeOwner : public transfer::ITransferOwner {
     uint32_t batchTotal = 0;
     int position = 0;
     int count = 0;
+    size_t firstStep = 0;  // the index in `progress` of this file's first step
   };
 
   testsupport::FakeControl control;
@@ -59,7 +60,7 @@ class FakeOwner : public transfer::ITransferOwner {
   }
   void SetFile(const std::string& name, uint32_t fileSize, uint32_t batchTotal, int position,
                int count) override {
-    files.push_back(FileShown{name, fileSize, batchTotal, position, count});
+    files.push_back(FileShown{name, fileSize, batchTotal, position, count, progress.size()});
   }
   void SetProgress(int batchPercent, int filePercent, uint32_t batchBar,
                    uint32_t fileBytes) override {

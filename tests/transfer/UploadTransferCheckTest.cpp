@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -380,6 +381,195 @@ TEST_F(TransferTest, RunWithoutCheckSendsAtOnce) {
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].requestLine, "POST /transfer/upload/380 HTTP/1.1");
+}
+
+}  // namespace
+}  // namespace transfertest
+
+namespace transfertest {
+namespace {
+
+const std::string kMiB(1024 * 1024, 'x');
+
+// A reply far longer than any fixed buffer is read whole: the verdicts at its end count.
+TEST_F(TransferTest, LongCheckReplyIsReadWhole) {
+  std::string reply = "CHECK_FILE_RESULT a.jpg;0;ok\r\n";
+  while (reply.size() < size_t{6} * 1024 * 1024) reply += "VERSION=1.0\r\n";
+  reply += "CHECK_FILE_RESULT c.jpg;5;voll\r\nCHECK_RESULT 0;weiter\r\n";
+  CaptureServer server([&reply](const CapturedRequest& request) -> ServerReply {
+    if (request.requestLine.find("URI_Check") != std::string::npos) return {200, reply};
+    return {};
+  });
+  owner.control.server = server.Url();
+  MakeFile(folder + "/a.jpg", "a");
+  MakeFile(folder + "/c.jpg", "c");
+  auto list = MakeList({folder + "/a.jpg", folder + "/c.jpg"});
+
+  EXPECT_EQ(Run(*list), 1);
+  EXPECT_EQ(errorText, "weiter");
+  EXPECT_EQ(Names(*list), std::vector<std::string>{"a.jpg"});
+  const auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, kRefused + "c.jpg: voll\r\n");
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].body.find("c.jpg"), std::string::npos);
+}
+
+// A reply that grows past the size limit, or goes on past the time limit (streaming without
+// end, dripping, or not coming at all), ends the run with a message that says so; a reply is
+// never cut and taken as complete, and the control is never held for good. The limits are
+// lowered here; the client leaves the endless replies by itself.
+TEST_F(TransferTest, EndlessOrOversizedRepliesFailTheRun) {
+  options.replySizeLimit = 1024 * 1024;
+  options.replyTimeLimit = std::chrono::seconds(1);
+  const std::string tooLong =
+      "Die Antwort des Servers ist länger als 1 MB und wurde nicht angenommen. "
+      "Der Vorgang wurde abgebrochen.";
+  const std::string tooSlow =
+      "Der Server hat seine Antwort nicht innerhalb von 1 Sekunde beendet. "
+      "Der Vorgang wurde abgebrochen.";
+  const struct {
+    const char* name;
+    bool onCheck;  // the check's reply misbehaves; otherwise the upload's
+    int16_t controlType;
+    ServerReply reply;
+    std::string message;
+    bool endless;
+  } cases[] = {
+      {"check, longer than the limit",
+       true,
+       0,
+       {200, kMiB + "CHECK_RESULT 0;ok\r\n"},
+       tooLong,
+       false},
+      {"check, streaming without end", true, 0, {200, "", false, ReplyPace::kFlood}, tooLong, true},
+      {"check, dripping", true, 0, {200, "", false, ReplyPace::kDrip}, tooSlow, true},
+      {"check, never coming", true, 0, {200, "", false, ReplyPace::kHold}, tooSlow, true},
+      {"check, dripping, request per file",
+       true,
+       2,
+       {200, "", false, ReplyPace::kDrip},
+       tooSlow,
+       true},
+      {"upload, streaming without end",
+       false,
+       0,
+       {200, "", false, ReplyPace::kFlood},
+       tooLong,
+       true},
+      {"upload, dripping", false, 0, {200, "", false, ReplyPace::kDrip}, tooSlow, true},
+      {"upload, never coming, request per file",
+       false,
+       2,
+       {200, "", false, ReplyPace::kHold},
+       tooSlow,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CaptureServer server([&c](const CapturedRequest& request) -> ServerReply {
+      const bool check = request.requestLine.find("URI_Check") != std::string::npos;
+      if (check && !c.onCheck) return {200, "CHECK_RESULT 0;ok\r\n"};
+      return c.reply;
+    });
+    owner.Reset();
+    owner.control.server = server.Url();
+    owner.control.controlType = c.controlType;
+    dialogs.ClearBoxes();
+    const std::string dir = testsupport::MakeTempFolder("endless");
+    MakeFile(dir + "/a.jpg", "a");
+    auto list = MakeList({dir + "/a.jpg"});
+    errorText.clear();
+    errorCode = 0;
+    transfer.reset();
+
+    EXPECT_EQ(Run(*list), 0);
+    EXPECT_EQ(server.Requests().size(), c.onCheck ? 1u : 2u);
+    EXPECT_EQ(server.ClientLeftEndlessReply(), c.endless);
+    EXPECT_TRUE(owner.control.refreshEvents.empty());
+    const auto boxes = Boxes();
+    if (c.onCheck) {
+      // The check shows the failure in the standard error box; the run reports no text.
+      EXPECT_EQ(errorCode, c.controlType == 2 ? 3 : 0);
+      EXPECT_EQ(errorText, "");
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, c.message);
+      EXPECT_EQ(boxes[0].caption, "Upload");
+    } else {
+      EXPECT_EQ(errorCode, 0);
+      EXPECT_EQ(errorText, c.message);
+      if (c.controlType == 2) {
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.message);
+        EXPECT_EQ(boxes[0].caption, "Fehler!");
+      } else {
+        EXPECT_TRUE(boxes.empty());
+      }
+    }
+  }
+}
+
+// While a reply is awaited (the check's or an upload's) the control keeps pumping, so the
+// window paints and the progress box's cancel works; the page closing the window ends the run
+// as well.
+TEST_F(TransferTest, CancelWorksWhileAReplyIsAwaited) {
+  const struct {
+    const char* name;
+    int16_t controlType;
+    bool closeWindow;
+    size_t heldRequest;  // 1: the check's reply is held; 2: the upload's
+  } cases[] = {{"check, user, one request", 0, false, 1},
+               {"check, user, request per file", 2, false, 1},
+               {"check, window closed", 0, true, 1},
+               {"upload, user, one request", 0, false, 2},
+               {"upload, user, request per file", 2, false, 2},
+               {"upload, window closed", 2, true, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CaptureServer server([&c](const CapturedRequest& request) -> ServerReply {
+      const bool check = request.requestLine.find("URI_Check") != std::string::npos;
+      return {200, "CHECK_RESULT 0;ok\r\n", false,
+              check == (c.heldRequest == 1) ? ReplyPace::kHold : ReplyPace::kWhole};
+    });
+    owner.Reset();
+    owner.control.server = server.Url();
+    owner.control.controlType = c.controlType;
+    dialogs.ClearBoxes();
+    const std::string dir = testsupport::MakeTempFolder("held");
+    MakeFile(dir + "/a.jpg", "a");
+    auto list = MakeList({dir + "/a.jpg"});
+    errorText.clear();
+    errorCode = 0;
+    MakeTransfer();
+    bool acted = false;
+    owner.control.onPump = [&] {
+      // Act once the server holds the reply.
+      if (acted || server.Requests().size() < c.heldRequest) return;
+      acted = true;
+      if (c.closeWindow) {
+        owner.control.CloseWindow();
+      } else {
+        dialogs.QueueAnswer("yes");
+        EXPECT_TRUE(transfer->AskCancel());
+      }
+    };
+
+    EXPECT_EQ(Run(*list), 0);
+    EXPECT_TRUE(acted);
+    EXPECT_EQ(errorCode, 1);
+    EXPECT_EQ(server.Requests().size(), c.heldRequest);
+    EXPECT_TRUE(server.ClientLeftEndlessReply());
+    EXPECT_EQ(Names(*list), std::vector<std::string>{"a.jpg"});
+    // A cancelled upload names its file; per-file requests still tell the page the check's
+    // verdict after a confirmed cancel.
+    const bool userCancelledUpload = c.heldRequest == 2 && !c.closeWindow;
+    EXPECT_EQ(errorText, userCancelledUpload ? dir + "/a.jpg" : c.heldRequest == 2 ? "ok" : "");
+    EXPECT_EQ(owner.control.refreshEvents.size(),
+              userCancelledUpload && c.controlType == 2 ? 1u : 0u);
+    EXPECT_EQ(Boxes().size(), c.closeWindow ? 0u : 1u);  // the cancel question only
+    transfer.reset();
+  }
 }
 
 }  // namespace

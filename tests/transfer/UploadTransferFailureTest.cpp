@@ -23,11 +23,11 @@ size_t CompleteUploads(const CaptureServer& server) {
   return count;
 }
 
-// Three files of 300 000 bytes in a fresh folder; answers their paths in list order.
-std::vector<std::string> ThreeFiles(const std::string& folder) {
+// Three files of `size` bytes in a fresh folder; answers their paths in list order.
+std::vector<std::string> ThreeFiles(const std::string& folder, size_t size = 300000) {
   std::vector<std::string> paths;
   for (const char* name : {"1.bin", "2.bin", "3.bin"}) {
-    MakeFile(folder + "/" + name, Pattern(300000));
+    MakeFile(folder + "/" + name, Pattern(size));
     paths.push_back(folder + "/" + name);
   }
   return paths;
@@ -56,7 +56,9 @@ TEST_F(TransferTest, CancelDuringTheSecondOfThreeFiles) {
     owner.control.controlType = c.controlType;
     owner.control.useCheck = 0;
     dialogs.ClearBoxes();
-    const auto paths = ThreeFiles(testsupport::MakeTempFolder("cancel"));
+    // A file is shown once its first bytes have left the machine; these files are far larger
+    // than what leaves at once, so the cancel catches the second one before its end.
+    const auto paths = ThreeFiles(testsupport::MakeTempFolder("cancel"), size_t{4} << 20);
     auto list = MakeList(paths);
     errorText.clear();
     errorCode = 0;
@@ -191,31 +193,65 @@ TEST_F(TransferTest, AnswerBeforeTheBodyEndsIsNoDelivery) {
   }
 }
 
-TEST_F(TransferTest, ServerErrorStatusStillCountsAsDelivered) {
-  for (int16_t controlType : {0, 2}) {
-    SCOPED_TRACE(controlType);
-    CaptureServer server([](const CapturedRequest& request) -> ServerReply {
-      if (request.requestLine.find("URI_Check") != std::string::npos)
-        return {200, "CHECK_RESULT 0;ok\r\n"};
-      return {500, "error=42\r\n", true};
-    });
-    owner.control.server = server.Url();
-    owner.control.controlType = controlType;
-    owner.Reset();
-    const std::string dir = testsupport::MakeTempFolder("status500");
-    MakeFile(dir + "/a.bin", "a");
-    MakeFile(dir + "/b.bin", "b");
-    auto list = MakeList({dir + "/a.bin", dir + "/b.bin"});
-    transfer.reset();
+// An upload answered with 4xx or 5xx was not delivered: the run fails, and the page and the
+// user learn the status. 2xx and 3xx answers count as delivered, and a redirection is never
+// followed (the files would reach the other address, if at all, as a GET without them).
+TEST_F(TransferTest, UploadStatusDecidesDelivery) {
+  CaptureServer elsewhere;
+  const struct {
+    int status;
+    bool delivered;
+  } cases[] = {{500, false}, {503, false}, {404, false}, {413, false}, {400, false}, {200, true},
+               {201, true},  {301, true},  {302, true},  {303, true},  {307, true},  {308, true}};
+  for (const auto& c : cases) {
+    for (int16_t controlType : {0, 2}) {
+      SCOPED_TRACE(std::to_string(c.status) + ", control type " + std::to_string(controlType));
+      CaptureServer server([&](const CapturedRequest& request) -> ServerReply {
+        if (request.requestLine.find("URI_Check") != std::string::npos)
+          return {200, "CHECK_RESULT 0;ok\r\n"};
+        return {c.status,
+                "error=42\r\n",
+                true,
+                ReplyPace::kWhole,
+                {"Location: " + elsewhere.Url() + "stored"}};
+      });
+      owner.control.server = server.Url();
+      owner.control.controlType = controlType;
+      owner.Reset();
+      dialogs.ClearBoxes();
+      const std::string dir = testsupport::MakeTempFolder("status");
+      MakeFile(dir + "/a.bin", "a");
+      MakeFile(dir + "/b.bin", "b");
+      auto list = MakeList({dir + "/a.bin", dir + "/b.bin"});
+      errorText.clear();
+      errorCode = 0;
+      transfer.reset();
 
-    EXPECT_EQ(Run(*list), 1);
-    EXPECT_EQ(errorCode, 0);
-    ASSERT_EQ(owner.control.refreshEvents.size(), 1u);
-    EXPECT_EQ(owner.control.refreshEvents[0], std::make_pair(int16_t{0}, std::string()));
-    EXPECT_EQ(owner.control.propRefresh, "error=0");
-    EXPECT_TRUE(Boxes().empty());
-    EXPECT_EQ(CompleteUploads(server), controlType == 2 ? 2u : 1u);
+      EXPECT_EQ(Run(*list), c.delivered ? 1 : 0);
+      EXPECT_EQ(errorCode, 0);
+      ASSERT_EQ(owner.control.refreshEvents.size(), 1u);
+      EXPECT_TRUE(Boxes().empty());  // the control shows the error text after the run
+      if (c.delivered) {
+        EXPECT_EQ(errorText, "ok");  // the check's verdict text
+        EXPECT_EQ(owner.control.refreshEvents[0], std::make_pair(int16_t{0}, std::string()));
+        EXPECT_EQ(owner.control.propRefresh, "error=0");
+        EXPECT_EQ(CompleteUploads(server), controlType == 2 ? 2u : 1u);
+      } else {
+        const std::string text =
+            "Der Server hat die hochgeladenen Dateien nicht angenommen "
+            "(Status=" +
+            std::to_string(c.status) + ").";
+        EXPECT_EQ(errorText, text);
+        EXPECT_EQ(owner.control.refreshEvents[0],
+                  std::make_pair(static_cast<int16_t>(c.status), text));
+        EXPECT_EQ(owner.control.propRefresh, "error=" + std::to_string(c.status));
+        EXPECT_EQ(owner.control.propRefreshErrorMsg, "errorMsg=" + text);
+        // The request per file stops at the first file the server refused.
+        EXPECT_EQ(CompleteUploads(server), 1u);
+      }
+    }
   }
+  EXPECT_TRUE(elsewhere.Requests().empty());
 }
 
 TEST_F(TransferTest, PlatformFailuresBecomeErrorTexts) {
@@ -388,7 +424,8 @@ TEST_F(TransferTest, PanelDestroyedDuringThePumpUnwindsWithoutTouchingIt) {
   CaptureServer server(AcceptAll);
   owner.control.server = server.Url();
   owner.control.useCheck = 0;
-  auto list = MakeList(ThreeFiles(folder));
+  // Large enough that the second file is shown long before its end has left.
+  auto list = MakeList(ThreeFiles(folder, size_t{4} << 20));
   MakeTransfer();
   owner.control.onPump = [&] {
     if (owner.files.size() != 2 || !transfer) return;

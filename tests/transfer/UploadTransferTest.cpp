@@ -261,7 +261,9 @@ TEST_F(TransferTest, ConvertedEntryIsSentFromItsCopyUnderItsUploadName) {
   EXPECT_EQ(owner.files[0].name, entry->GetConvertedPath());
 }
 
-TEST_F(TransferTest, FilesAreReadInBlocksOf1024WithProgressAfterEach) {
+// Each file is shown before its first progress step, in list order, and its steps climb to its
+// full size; the batch ends at 100 %.
+TEST_F(TransferTest, ProgressShowsEachFileInOrderUpToItsFullSize) {
   CaptureServer server(AcceptAll);
   owner.control.server = server.Url();
   owner.control.useCheck = 0;
@@ -272,24 +274,30 @@ TEST_F(TransferTest, FilesAreReadInBlocksOf1024WithProgressAfterEach) {
   platform::SetBps(56600.0f);
 
   EXPECT_EQ(Run(*list), 1);
-  // a.bin: 1024 then an empty read; b.bin: 1024, 1024, 452; c.bin: one empty read.
-  const uint32_t fileBytes[] = {1024, 1024, 1024, 2048, 2500, 0};
-  const uint32_t batchBar[] = {1024, 1024, 2048, 3072, 3524, 3524};
-  ASSERT_EQ(owner.progress.size(), std::size(fileBytes));
-  for (size_t i = 0; i < std::size(fileBytes); ++i) {
-    EXPECT_EQ(owner.progress[i].fileBytes, fileBytes[i]) << i;
-    EXPECT_EQ(owner.progress[i].batchBar, batchBar[i]) << i;
-  }
-  EXPECT_EQ(owner.progress.back().batchPercent, 100);
-  EXPECT_EQ(owner.progress.back().filePercent, -1);  // an empty file has no percentage
-  EXPECT_EQ(owner.remaining.size(), owner.progress.size());
   ASSERT_EQ(owner.totals.size(), 3u);
   EXPECT_EQ(owner.totals[1], std::make_pair(uint32_t{3524}, uint32_t{2500}));
   ASSERT_EQ(owner.files.size(), 3u);
   EXPECT_EQ(owner.files[1].name, folder + "/b.bin");
   EXPECT_EQ(owner.files[1].batchTotal, 3524u);
   EXPECT_EQ(owner.files[2].position, 2);
-  // The first block of every file is followed by a pump, so the panel shows each file.
+  const uint32_t sizes[] = {1024, 2500, 0};
+  const uint32_t batchAfter[] = {1024, 3524, 3524};
+  for (size_t file = 0; file < 3; ++file) {
+    SCOPED_TRACE(file);
+    const size_t first = owner.files[file].firstStep;
+    const size_t end = file + 1 < 3 ? owner.files[file + 1].firstStep : owner.progress.size();
+    ASSERT_LT(first, end);  // at least one step for every file
+    for (size_t step = first + 1; step < end; ++step) {
+      EXPECT_GE(owner.progress[step].fileBytes, owner.progress[step - 1].fileBytes);
+      EXPECT_GE(owner.progress[step].batchBar, owner.progress[step - 1].batchBar);
+    }
+    EXPECT_EQ(owner.progress[end - 1].fileBytes, sizes[file]);
+    EXPECT_EQ(owner.progress[end - 1].batchBar, batchAfter[file]);
+  }
+  EXPECT_EQ(owner.progress.back().batchPercent, 100);
+  EXPECT_EQ(owner.progress.back().filePercent, -1);  // an empty file has no percentage
+  EXPECT_EQ(owner.remaining.size(), owner.progress.size());
+  // Every new file is followed by a pump, so the panel shows each file.
   EXPECT_GE(owner.control.pumps, 3);
   EXPECT_EQ(server.Requests().at(0).body.size(), server.Requests().at(0).contentLength);
 }
@@ -325,6 +333,47 @@ TEST_F(TransferTest, MeasuredRateReplacesTheProcessWideRate) {
   EXPECT_GE(owner.remaining.back().first, 0);
   EXPECT_GT(platform::Bps(), 0.0f);
   EXPECT_LE(platform::Bps(), 6000.0f);
+  platform::SetBps(56600.0f);
+}
+
+}  // namespace
+}  // namespace transfertest
+
+namespace transfertest {
+namespace {
+
+// Progress and the measured rate count only what has left the machine. Whatever the client
+// reports beyond what the server has read can only sit in the server's own receive buffer (plus
+// one read the server has not counted yet), never in the client's buffers: a server that stops
+// reading stops the bars.
+TEST_F(TransferTest, ProgressCountsOnlyBytesThatLeftTheMachine) {
+  CaptureServer server(AcceptAll);
+  const int receiveBuffer = server.LimitReceiveBuffer(32 * 1024);
+  server.PauseAfterBodyBytes(uint64_t{256} * 1024);
+  owner.control.server = server.Url();
+  owner.control.useCheck = 0;
+  const size_t size = size_t{4} * 1024 * 1024;
+  MakeFile(folder + "/big.bin", Pattern(size));
+  auto list = MakeList({folder + "/big.bin"});
+  const uint64_t slack = static_cast<uint64_t>(receiveBuffer) + 64 * 1024;
+  uint64_t lead = 0;  // the largest lead of a reported count over the bytes the server read
+  owner.onProgress = [&] {
+    const uint64_t reported = owner.progress.back().batchBar;
+    const uint64_t read = server.BytesRead();
+    if (reported > read) lead = std::max(lead, reported - read);
+  };
+  // The client goes on pumping while the server holds; after a while the server reads on.
+  int pumpsWhilePaused = 0;
+  owner.control.onPump = [&] {
+    if (server.Paused() && !server.Resumed() && ++pumpsWhilePaused == 20) server.Resume();
+  };
+
+  EXPECT_EQ(Run(*list), 1);
+  EXPECT_LE(lead, slack);
+  EXPECT_TRUE(server.Resumed());
+  ASSERT_FALSE(owner.progress.empty());
+  EXPECT_EQ(owner.progress.back().fileBytes, size);
+  EXPECT_EQ(owner.progress.back().batchPercent, 100);
   platform::SetBps(56600.0f);
 }
 
