@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "panels/BoxOwner.h"
+#include "panels/FileSelectorBox.h"
 #include "platform/CancelRegistry.h"
 #include "platform/ControlValues.h"
 #include "platform/ProcessValues.h"
@@ -18,6 +19,10 @@
 
 namespace panels {
 namespace {
+
+// The variants without the file selector.
+constexpr int16_t kSingleImageType = 1;
+constexpr int16_t kDropZoneType = 2;
 
 // The picture-size choices of the status box, by index; index 0 is "[nicht anpassen]".
 constexpr const char* kPictureSizes[] = {"", "100x100", "640x480", "800x600", "1024x768"};
@@ -81,10 +86,14 @@ void CFileCollectorBox::CreateWindow() {
   panel->setProperty("childId", 1);
   auto* layout = new QVBoxLayout(panel);
   layout->setContentsMargins(0, 0, 0, 0);
+  // The standard variant browses the local folders in the upper pane, the list below.
+  if (controlType_ != kSingleImageType && controlType_ != kDropZoneType) {
+    layout->addWidget(new CFileSelectorBox(*this, control, panel), 1);
+  }
   auto* view = new QListWidget(panel);
   view->setObjectName("CTransferList");
   view->setProperty("childId", 1027);
-  layout->addWidget(view);
+  layout->addWidget(view, 1);
   panel->setGeometry(0, 0, width(), height());
   panel->show();
   panel_ = panel;

@@ -4,7 +4,7 @@
 
 namespace uploadlist {
 
-std::string FormatSize(uint32_t bytes, int unit) {
+std::string FormatSize(uint64_t bytes, int unit) {
   unsigned shift = 0;
   const char* suffix = nullptr;
   if (unit == kSizeKilobytes) {
@@ -16,15 +16,15 @@ std::string FormatSize(uint32_t bytes, int unit) {
   } else {
     return std::string();
   }
-  const uint32_t n = bytes >> shift;
-  const uint32_t thousands = n / 1000;
-  const uint32_t rest = n - 1000 * thousands;
-  const uint32_t remainder = bytes - (n << shift);
-  // remainder < 2^20, so ten times it still fits in 32 bits.
-  const uint32_t tenth = (remainder * 10) >> shift;
+  const uint64_t n = bytes >> shift;
+  const unsigned long long thousands = n / 1000;
+  const unsigned rest = static_cast<unsigned>(n - 1000 * thousands);
+  const uint64_t remainder = bytes - (n << shift);
+  // remainder < 2^20, so ten times it stays far inside 64 bits.
+  const unsigned tenth = static_cast<unsigned>((remainder * 10) >> shift);
   char text[48];
   if (thousands > 0) {
-    std::snprintf(text, sizeof text, "%u.%.3u,%.1u%s", thousands, rest, tenth, suffix);
+    std::snprintf(text, sizeof text, "%llu.%.3u,%.1u%s", thousands, rest, tenth, suffix);
   } else {
     std::snprintf(text, sizeof text, "%u,%.1u%s", rest, tenth, suffix);
   }

@@ -9,7 +9,7 @@ using uploadlist::kSizeKilobytes;
 using uploadlist::kSizeMegabytes;
 
 struct SizeCase {
-  uint32_t bytes;
+  uint64_t bytes;
   int unit;
   const char* text;
 };
@@ -30,6 +30,9 @@ TEST(FormatSizeTest, GermanSizeTexts) {
       {1000u * 1048576u, kSizeMegabytes, "1.000,0 MB"},
       {4294967295u, kSizeKilobytes, "4194.303,9 KB"},  // one thousands separator only
       {4294967295u, kSizeMegabytes, "4.095,9 MB"},
+      {4294967296u, kSizeMegabytes, "4.096,0 MB"},  // 4 GB and more keep their upper bits
+      {5368709120u + 104857u, kSizeMegabytes, "5.120,0 MB"},
+      {5368709120u + 104858u, kSizeMegabytes, "5.120,1 MB"},
       {1536, 0, ""},
       {1536, 3, ""},
       {1536, -1, ""},
