@@ -242,7 +242,8 @@ TEST_F(ControlUploadTest, AnUploadStartedFromTheRefreshHandlerRunsNested) {
     const std::string secondName = std::filesystem::path(second).filename().string();
     EXPECT_EQ(uploads.front().body.find(secondName), std::string::npos);
     EXPECT_NE(uploads.back().body.find("filename=\"" + secondName + "\""), std::string::npos);
-    EXPECT_EQ(viewModeInside, 1);
+    // Back inside the outer run, its progress box is shown again until it ends.
+    EXPECT_EQ(viewModeInside, 3);
     EXPECT_EQ(ctrl.GetViewMode(), 1);
   }
 }

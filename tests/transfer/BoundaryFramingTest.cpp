@@ -120,5 +120,40 @@ TEST_F(TransferTest, OnlyTheRequestWhoseFileHoldsTheBoundaryIsSentAgainWithAFres
   }
 }
 
+// Bytes that come close to the delimiter line without being it leave the request alone: one
+// request, the fixed boundary, the file as it is.
+TEST_F(TransferTest, NearMissesOfTheBoundaryLineKeepTheFixedBoundary) {
+  const std::string fixed(transfer::kBoundary);
+  const std::string shorter = "--" + fixed.substr(0, fixed.size() - 1);
+  struct Case {
+    const char* label;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"the boundary without its dashes", Pattern(500) + fixed + Pattern(500)},
+      {"the line less its last digit", Pattern(500) + shorter + "9" + Pattern(500)},
+      {"the line less its last digit at the end of a block",
+       Pattern(1024 - shorter.size()) + shorter + Pattern(1024)},
+      {"the line less its last digit at the end of the file", Pattern(1500) + shorter},
+      {"a dash short, across two blocks", Pattern(1000) + "-" + fixed + Pattern(200)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    CaptureServer server(AcceptAll);
+    owner.Reset();
+    owner.control.server = server.Url();
+    owner.control.useCheck = 0;
+    MakeFile(folder + "/nah.bin", c.bytes);
+    MakeTransfer();
+    auto list = MakeList({folder + "/nah.bin"});
+    EXPECT_EQ(Run(*list), 1) << errorText;
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(BoundaryOf(requests[0]), fixed);
+    EXPECT_TRUE(requests[0].body == SidPart(fixed, owner.control.sid) +
+                                        FilePart(fixed, "f0", "nah.bin", c.bytes) + Closing(fixed));
+  }
+}
+
 }  // namespace
 }  // namespace transfertest
