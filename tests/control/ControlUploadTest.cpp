@@ -4,6 +4,7 @@
 #include <Magick++.h>
 #include <gtest/gtest.h>
 
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -246,6 +247,61 @@ TEST_F(ControlUploadTest, AnUploadStartedFromTheRefreshHandlerRunsNested) {
     EXPECT_EQ(viewModeInside, 3);
     EXPECT_EQ(ctrl.GetViewMode(), 1);
   }
+}
+
+// The page corrects Server and rebuilds the panels while a run is sending: that run ends on the
+// transfer object it started with (and its address); the next run uses the new panel's object.
+TEST_F(ControlUploadTest, ARebuildDuringARunLetsItEndOnItsOwnTransfer) {
+  CaptureServer before(AcceptAll);
+  CaptureServer after(AcceptAll);
+  before.PauseAfterBodyBytes(64 * 1024);
+  platform::SetSizeType(0);
+  CUploadCtrl ctrl;
+  RecordingSink sink;
+  ctrl.SetEventSink(&sink);
+  ASSERT_EQ(control::PutPropertyByName(ctrl, "Server", Variant::Text(before.Url())), control::kSOk);
+  ASSERT_EQ(control::PutPropertyByName(ctrl, "UseCheck", Variant::Bool(false)), control::kSOk);
+  ctrl.resize(500, 300);
+  ASSERT_TRUE(ctrl.Create());
+  // More than the connection's and the system's buffers hold, so the run is still sending while
+  // the server waits.
+  const std::string bytes(size_t{16} * 1024 * 1024, 'x');
+  testsupport::WriteFile(folder + "/gross.bin", bytes);
+  ctrl.Add(folder + "/gross.bin");
+  const int rebuildsBefore = ctrl.RebuildCount();
+  sink.events.clear();
+
+  bool rebuilt = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (rebuilt || !before.Paused()) return;
+    rebuilt = true;
+    ASSERT_EQ(control::PutPropertyByName(ctrl, "Server", Variant::Text(after.Url())),
+              control::kSOk);
+    ASSERT_EQ(control::PutPropertyByName(ctrl, "ControlType", Variant::I2(0)), control::kSOk);
+    before.Resume();
+  });
+  poll.start(5);
+  ctrl.Upload();
+  poll.stop();
+
+  EXPECT_TRUE(rebuilt);
+  EXPECT_EQ(ctrl.RebuildCount(), rebuildsBefore + 1);
+  auto requests = before.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_TRUE(requests[0].complete);
+  EXPECT_NE(requests[0].body.find(bytes), std::string::npos);
+  EXPECT_TRUE(after.Requests().empty());
+  ASSERT_EQ(sink.events.size(), 1u);
+  EXPECT_EQ(sink.events[0].args.at(0), Variant::I2(0));
+  EXPECT_TRUE(dialogs.Boxes().empty());
+
+  ctrl.Upload();
+  EXPECT_EQ(before.Requests().size(), 1u);
+  requests = after.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_TRUE(requests[0].complete);
+  EXPECT_EQ(sink.events.size(), 2u);
 }
 
 }  // namespace
