@@ -248,9 +248,16 @@ int CUploadCtrl::RunUpload(uploadlist::UploadList& list) {
   // Without a window there are no boxes to show and no registry entry to guard the run.
   if (!HasWindow()) return 0;
   const std::string key = cancelKey_;
+  const int outerViewMode = viewMode_;
   ++runDepth_;
   const int result = control::RunUpload(*runHost_, list);
   --runDepth_;
+  // A run nested in another (started by page script while that one pumped) leaves the outer
+  // run's box shown again, since the outer run goes on where it stood.
+  if (runDepth_ > 0 && HasWindow() && platform::IsCancelled(key) == 0 &&
+      viewMode_ != outerViewMode) {
+    SetViewMode(outerViewMode);
+  }
   // The window went away while this run was the last one on the stack: the entry was left for
   // it. A run started from the user interface leaves it to its starter, which checks it next.
   if (runDepth_ == 0 && !HasWindow() && !runInProgress_ && platform::IsCancelled(key) != 0) {

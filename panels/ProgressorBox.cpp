@@ -27,8 +27,7 @@ QString RemainingText(int seconds) {
 
 }  // namespace
 
-CProgressorBox::CProgressorBox(IBoxOwner& owner, QWidget* parent)
-    : QWidget(parent), owner_(owner), transfer_(std::make_unique<transfer::UploadTransfer>(*this)) {
+CProgressorBox::CProgressorBox(IBoxOwner& owner, QWidget* parent) : QWidget(parent), owner_(owner) {
   setObjectName("CProgressorBox");
   setProperty("childId", 1);
   setFocusPolicy(Qt::NoFocus);
@@ -41,6 +40,7 @@ void CProgressorBox::CreateWindow() {
   if (HasWindow()) DestroyWindow();
   handle_ = platform::NewWindowHandle();
   controlType_ = owner_.Control().ControlType();
+  transfer_ = std::make_shared<transfer::UploadTransfer>(*this);
   transfer_->SetVariant(controlType_);
   transfer_->SetCancelKey();
 
@@ -83,6 +83,8 @@ void CProgressorBox::CreateWindow() {
 void CProgressorBox::DestroyWindow() {
   if (!HasWindow()) return;
   handle_ = 0;
+  // A run still on the stack holds its own reference and releases the object when it ends.
+  transfer_.reset();
   hide();
   if (panel_) {
     panel_->hide();
@@ -103,14 +105,26 @@ void CProgressorBox::SetExpectedBytes(uint32_t bytes) {
 
 bool CProgressorBox::RunTransfer(uploadlist::UploadList& list, int& errorCode,
                                  std::string& errorText) {
-  const int result = platform::ControlTypeOf(controlType_) == platform::ControlType::DropZone
-                         ? transfer_->UploadPerFile(list, errorText, errorCode)
-                         : transfer_->Upload(list, errorText, errorCode);
+  const std::shared_ptr<transfer::UploadTransfer> transfer = transfer_;
+  if (!transfer) return false;
+  const QPointer<CProgressorBox> self(this);
+  const std::shared_ptr<transfer::UploadTransfer> outer = running_;
+  running_ = transfer;
+  const bool dropZone =
+      platform::ControlTypeOf(transfer->GetVariant()) == platform::ControlType::DropZone;
+  const int result = dropZone ? transfer->UploadPerFile(list, errorText, errorCode)
+                              : transfer->Upload(list, errorText, errorCode);
+  // The page may have destroyed the control, and this box with it, while the run pumped.
+  if (self) running_ = outer;
   return result != 0;
 }
 
 void CProgressorBox::Cancel() {
-  if (transfer_->AskCancel()) owner_.ShowFileView();
+  const std::shared_ptr<transfer::UploadTransfer> transfer = running_ ? running_ : transfer_;
+  if (!transfer) return;
+  const QPointer<CProgressorBox> self(this);
+  // The question is modal; the control may be gone when it returns.
+  if (transfer->AskCancel() && self) owner_.ShowFileView();
 }
 
 platform::IUploadControl& CProgressorBox::Control() { return owner_.Control(); }

@@ -23,9 +23,11 @@ namespace panels {
 
 class IBoxOwner;
 
-// The progress box: shown while a run sends its files. It owns the transfer object for the
-// whole life of the control (so the server connection is kept across runs and rebuilds) and is
-// the transfer's owner panel: it answers the server address and shows the figures.
+// The progress box: shown while a run sends its files. Its panel owns the transfer object: made
+// when the panel's window is created and released when it is destroyed, so every rebuild of the
+// control's panels gives a new object that connects to the Server address of that time, while
+// the runs of one panel share its connection. The box is the transfer's owner panel: it answers
+// the server address and shows the figures.
 class CProgressorBox : public QWidget, public transfer::ITransferOwner {
   Q_OBJECT
 
@@ -43,10 +45,14 @@ class CProgressorBox : public QWidget, public transfer::ITransferOwner {
   // The drop-zone control's expected bytes for the run (its batch bar range).
   void SetExpectedBytes(uint32_t bytes);
   uint32_t ExpectedBytes() const { return expectedBytes_; }
-  // Runs the transfer of the box's variant over the list: one request per file in the drop-zone
-  // control, one request for all files otherwise. Answers true when the files were delivered.
+  // Runs the transfer of the panel's variant over the list: one request per file in the
+  // drop-zone control, one request for all files otherwise. Answers true when the files were
+  // delivered. The run holds on to its transfer object: a rebuild while it pumps gives the new
+  // panel a new object and lets this run end on its own. A run started inside it (page script)
+  // runs nested on the current panel's object.
   bool RunTransfer(uploadlist::UploadList& list, int& errorCode, std::string& errorText);
-  // The cancel button (command 1040): asks the transfer's question; on yes, back to the files.
+  // The cancel button (command 1040): asks the question of the transfer of the innermost run on
+  // the stack (or of the panel's object when none runs); on yes, back to the files.
   void Cancel();
 
   // transfer::ITransferOwner
@@ -71,7 +77,8 @@ class CProgressorBox : public QWidget, public transfer::ITransferOwner {
   int16_t controlType_ = 0;
   platform::WindowHandle handle_ = 0;
   uint32_t expectedBytes_ = 0;
-  std::unique_ptr<transfer::UploadTransfer> transfer_;
+  std::shared_ptr<transfer::UploadTransfer> transfer_;
+  std::shared_ptr<transfer::UploadTransfer> running_;  // the innermost run's transfer
   QPointer<QWidget> panel_;
   QPointer<QLabel> fileLine_;
   QPointer<QProgressBar> batchBar_;

@@ -7,11 +7,17 @@
 namespace transfer {
 
 UploadBody::UploadBody(std::string leading, std::vector<BodyFile> files, std::string trailing,
-                       IUploadBodyHooks* hooks)
+                       IUploadBodyHooks* hooks, std::string delimiter)
     : leading_(std::move(leading)),
       files_(std::move(files)),
       trailing_(std::move(trailing)),
-      hooks_(hooks) {
+      hooks_(hooks),
+      delimiter_(std::move(delimiter)) {
+  if (!delimiter_.empty()) {
+    searcher_.emplace(delimiter_.data(), delimiter_.data() + delimiter_.size());
+    carry_.reserve(delimiter_.size());
+    joined_.reserve(2 * delimiter_.size());
+  }
   uint64_t offset = leading_.size();
   uint64_t before = 0;
   for (const auto& file : files_) {
@@ -48,6 +54,27 @@ bool UploadBody::CopyText(const std::string& text, char* buffer, size_t capacity
   if (offset_ < text.size()) return false;
   offset_ = 0;
   return true;
+}
+
+bool UploadBody::CompletesDelimiter(const char* block, size_t size) {
+  if (!searcher_ || size == 0) return false;
+  const size_t keep = delimiter_.size() - 1;
+  // One that starts in the bytes before this block and ends in it.
+  if (!carry_.empty()) {
+    joined_.assign(carry_);
+    joined_.append(block, std::min(size, keep));
+    const char* begin = joined_.data();
+    const char* end = begin + joined_.size();
+    if (std::search(begin, end, *searcher_) != end) return true;
+  }
+  if (std::search(block, block + size, *searcher_) != block + size) return true;
+  if (size >= keep) {
+    carry_.assign(block + size - keep, keep);
+  } else {
+    carry_.append(block, size);
+    if (carry_.size() > keep) carry_.erase(0, carry_.size() - keep);
+  }
+  return false;
 }
 
 size_t UploadBody::Abort(BodyStop stop) {
@@ -101,6 +128,7 @@ size_t UploadBody::Fill(char* buffer, size_t capacity) {
         }
         hooks_->FileStarted(file_);
         fileSent_ = 0;
+        carry_.clear();
         stage_ = Stage::kFileHeader;
         break;
       }
@@ -122,6 +150,9 @@ size_t UploadBody::Fill(char* buffer, size_t capacity) {
         const int64_t got = reader_.Read(target, want);
         if (got < 0) return Abort(BodyStop::kReadFailed);
         const auto count = static_cast<uint32_t>(got);
+        // Looked for before any of the block is handed out: nothing of the request that would
+        // complete the delimiter leaves the machine.
+        if (CompletesDelimiter(target, count)) return Abort(BodyStop::kDelimiterInFile);
         fileSent_ += count;
         if (fits) {
           used += count;

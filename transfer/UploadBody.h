@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,11 +22,12 @@ struct BodyFile {
 // Why a body stopped before its end.
 enum class BodyStop {
   kNone,
-  kGone,         // the control's cancellation entry reads cancelled
-  kUserCancel,   // the user confirmed the cancel question
-  kOpenFailed,   // a file could not be opened
-  kSizeChanged,  // a file's length differs from the recorded size
-  kReadFailed,   // reading a file failed
+  kGone,             // the control's cancellation entry reads cancelled
+  kUserCancel,       // the user confirmed the cancel question
+  kOpenFailed,       // a file could not be opened
+  kSizeChanged,      // a file's length differs from the recorded size
+  kReadFailed,       // reading a file failed
+  kDelimiterInFile,  // a file's data holds the body's delimiter text ("--" and the boundary)
 };
 
 // A point in the body (a count of bytes from its start) in terms of file data.
@@ -62,12 +65,15 @@ class IUploadBodyHooks {
 // (straight into it; a block that straddles two pieces waits in one fixed 1024-byte buffer).
 // A file is never held in memory as a whole. Without
 // hooks (a body of text only) nothing is pumped or checked.
+// Given a delimiter text, the body looks for it in every block of file data as the block is
+// read, across block boundaries, and stops with kDelimiterInFile before a block that completes
+// it is handed out, so a file can never end its own part early or smuggle in one of its own.
 class UploadBody : public IRequestBody {
  public:
   static constexpr size_t kBlockSize = 1024;
 
   UploadBody(std::string leading, std::vector<BodyFile> files, std::string trailing,
-             IUploadBodyHooks* hooks);
+             IUploadBodyHooks* hooks, std::string delimiter = {});
 
   // The exact number of bytes the body will produce when every file has its recorded size.
   uint64_t AnnouncedLength() const;
@@ -91,11 +97,18 @@ class UploadBody : public IRequestBody {
   // Copies what is left of `text` from `offset_`; true when all of it is out.
   bool CopyText(const std::string& text, char* buffer, size_t capacity, size_t& used);
   size_t Abort(BodyStop stop);
+  // True when the delimiter text occurs in the current file's data up to and including this
+  // block; keeps the block's last bytes for the next one.
+  bool CompletesDelimiter(const char* block, size_t size);
 
   std::string leading_;
   std::vector<BodyFile> files_;
   std::string trailing_;
   IUploadBodyHooks* hooks_;
+  std::string delimiter_;
+  std::optional<std::boyer_moore_horspool_searcher<const char*>> searcher_;
+  std::string carry_;   // the current file's last bytes, one fewer than the delimiter holds
+  std::string joined_;  // carry_ followed by the start of the next block
   std::vector<uint64_t> dataStart_;    // where each file's data begins in the body
   std::vector<uint64_t> bytesBefore_;  // file data of the files before each file
 

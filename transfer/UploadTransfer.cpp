@@ -23,6 +23,11 @@ namespace {
 // boundary so the German text stays valid UTF-8.
 constexpr size_t kMaxErrorText = 1023;
 
+// How often one request is tried with a fresh random boundary after its file data held the
+// delimiter line. A random boundary in a file is a matter of chance, not of the file's making,
+// so a second attempt goes through; the bound only keeps a broken random source from looping.
+constexpr int kDelimiterAttempts = 4;
+
 // The pump interval is a few milliseconds, so the coarse clock (a few nanoseconds to read
 // instead of tens) is exact enough; it is read after every block.
 std::chrono::nanoseconds CoarseNow() {
@@ -66,21 +71,70 @@ std::string SizeChangedText(const std::string& path, uint32_t recorded, int64_t 
   return text;
 }
 
-class UploadTransfer::RunGuard {
+std::string DelimiterInFileText(const std::string& path) {
+  return "Die Datei '" + path +
+         "' konnte nicht übertragen werden: sie enthält wiederholt die Trennzeile der "
+         "Anfrage.\r\n\r\nDadurch wird der komplette Upload-Vorgang abgebrochen.";
+}
+
+class UploadTransfer::RunScope {
  public:
-  explicit RunGuard(UploadTransfer& transfer) : transfer_(transfer), alive_(transfer.alive_) {
-    transfer_.running_ = true;
+  explicit RunScope(UploadTransfer& transfer)
+      : transfer_(transfer),
+        alive_(transfer.alive_),
+        run_(transfer.run_),
+        batchTotal_(transfer.batchTotal_),
+        batchSent_(transfer.batchSent_),
+        batchStart_(transfer.batchStart_),
+        fileStart_(transfer.fileStart_),
+        abortRequested_(transfer.abortRequested_) {
+    ++transfer_.runDepth_;
+    transfer_.run_ = RunState{};
   }
-  ~RunGuard() {
-    if (*alive_) transfer_.running_ = false;
+  ~RunScope() {
+    if (!*alive_) return;
+    --transfer_.runDepth_;
+    // A cancel the user confirmed during the nested run stops the outer run as well.
+    const int abortRequested = transfer_.abortRequested_ | abortRequested_;
+    transfer_.run_ = run_;
+    transfer_.batchTotal_ = batchTotal_;
+    transfer_.batchSent_ = batchSent_;
+    transfer_.batchStart_ = batchStart_;
+    transfer_.fileStart_ = fileStart_;
+    transfer_.abortRequested_ = abortRequested;
   }
-  RunGuard(const RunGuard&) = delete;
-  RunGuard& operator=(const RunGuard&) = delete;
+  RunScope(const RunScope&) = delete;
+  RunScope& operator=(const RunScope&) = delete;
 
  private:
   UploadTransfer& transfer_;
   std::shared_ptr<bool> alive_;
+  // The figures of the run this one is nested in.
+  RunState run_;
+  uint32_t batchTotal_;
+  uint32_t batchSent_;
+  std::time_t batchStart_;
+  std::time_t fileStart_;
+  int abortRequested_;
 };
+
+UploadTransfer::RequestConnection::RequestConnection(UploadTransfer& transfer)
+    : transfer_(transfer), alive_(transfer.alive_) {
+  if (!transfer.connectionBusy_) {
+    connection_ = transfer.connection_;
+    transfer.connectionBusy_ = true;
+    kept_ = true;
+  } else {
+    // The kept handle is inside a request of an outer run; a client handle cannot carry a
+    // second request from inside the first.
+    connection_ = std::make_shared<HttpConnection>();
+    connection_->Open(transfer.options_);
+  }
+}
+
+UploadTransfer::RequestConnection::~RequestConnection() {
+  if (kept_ && *alive_) transfer_.connectionBusy_ = false;
+}
 
 UploadTransfer::UploadTransfer(ITransferOwner& owner)
     : owner_(owner),
@@ -92,7 +146,7 @@ UploadTransfer::~UploadTransfer() {
   abortRequested_ = 1;
   // A request running further up the stack keeps its own reference to the client handle and
   // releases it when it returns; closing it here would pull it out from under that request.
-  if (!running_) connection_->Close();
+  if (runDepth_ == 0) connection_->Close();
 }
 
 void UploadTransfer::SetCancelKey() { cancelKey_ = owner_.Control().CancelKey(); }
@@ -134,11 +188,14 @@ void UploadTransfer::ReportError(int code, const std::string& text) {
 
 bool UploadTransfer::AskCancel() {
   const bool dropZone = platform::ControlTypeOf(variant_) == platform::ControlType::DropZone;
+  const std::shared_ptr<bool> alive = alive_;
   const int answer = platform::ShowMessage(
       owner_.Control().Window(),
       dropZone ? resources::kStringAskCancelPhotos : resources::kStringAskCancel,
       dropZone ? resources::kStringAskCancelPhotosCaption : resources::kStringAskCancelCaption,
       platform::kMbQuestionYesNo);
+  // The question is modal: the panel, and this object with it, may have gone meanwhile.
+  if (!*alive) return answer == platform::kIdYes;
   if (answer == platform::kIdYes) abortRequested_ = 1;
   return abortRequested_ != 0;
 }
@@ -196,27 +253,26 @@ void UploadTransfer::ReportProgress(uint32_t fileSent, uint32_t fileSize) {
 void UploadTransfer::BeforeFile(size_t) {}
 
 void UploadTransfer::ShowFile(size_t file) {
-  uploadlist::UploadEntry& entry = *run_.entries[file];
-  const uint32_t size = SourceSize(entry);
-  owner_.SetTotals(BatchBarRange(batchTotal_, run_.perFile), size);
-  const bool dropZone = platform::ControlTypeOf(variant_) == platform::ControlType::DropZone;
-  const std::string name = dropZone ? entry.GetDisplayName() : SourcePath(entry);
-  owner_.SetFile(name, size, batchTotal_, run_.firstIndex + static_cast<int>(file), run_.count);
+  const RequestFile& sent = (*run_.files)[file];
+  owner_.SetTotals(BatchBarRange(batchTotal_, run_.perFile), sent.sourceSize);
+  owner_.SetFile(sent.shownName, sent.sourceSize, batchTotal_,
+                 run_.firstIndex + static_cast<int>(file), run_.count);
   fileStart_ = std::time(nullptr);
 }
 
 void UploadTransfer::FileOpenFailed(size_t file) {
   const std::string text = resources::LoadString(resources::kStringFileNotOpenedStart) +
-                           SourcePath(*run_.entries[file]) +
+                           (*run_.files)[file].sourcePath +
                            resources::LoadString(resources::kStringFileNotOpenedEnd);
   *run_.errorText = text;
-  platform::ShowMessageText(0, text, 0, platform::kMbOk);
   *run_.errorCode = kErrorCheck;
+  // Last: the box is modal, and this object may be gone once it returns.
+  platform::ShowMessageText(0, text, 0, platform::kMbOk);
 }
 
 void UploadTransfer::FileSizeChanged(size_t file, int64_t actualSize) {
-  const uploadlist::UploadEntry& entry = *run_.entries[file];
-  *run_.errorText = SizeChangedText(SourcePath(entry), SourceSize(entry), actualSize);
+  const RequestFile& sent = (*run_.files)[file];
+  *run_.errorText = SizeChangedText(sent.sourcePath, sent.sourceSize, actualSize);
   *run_.errorCode = kErrorGeneral;
 }
 
@@ -235,14 +291,14 @@ BodyStop UploadTransfer::WhileSending(const BodyPosition& left) {
 
 BodyStop UploadTransfer::ShowSent(const BodyPosition& left) {
   // A body without files (the check) has nothing to show.
-  if (left.file < 0 || static_cast<size_t>(left.file) >= run_.entries.size()) {
+  if (left.file < 0 || !run_.files || static_cast<size_t>(left.file) >= run_.files->size()) {
     return BodyStop::kNone;
   }
   bool stepDue = false;
   while (run_.shownFile < left.file) {
     if (run_.shownFile >= 0) {
       // The shown file has left entirely: its last step shows it whole.
-      const uint32_t size = SourceSize(*run_.entries[static_cast<size_t>(run_.shownFile)]);
+      const uint32_t size = (*run_.files)[static_cast<size_t>(run_.shownFile)].sourceSize;
       batchSent_ = run_.requestBase + run_.shownFileBase + size;
       ReportProgress(size, size);
       run_.shownFileBase += size;
@@ -262,7 +318,7 @@ BodyStop UploadTransfer::ShowSent(const BodyPosition& left) {
     run_.shownBytes = left.fileBytes;
     run_.lastStep = now;
     batchSent_ = run_.requestBase + static_cast<uint32_t>(left.batchBytes);
-    ReportProgress(left.fileBytes, SourceSize(*run_.entries[static_cast<size_t>(left.file)]));
+    ReportProgress(left.fileBytes, (*run_.files)[static_cast<size_t>(left.file)].sourceSize);
   }
   return BodyStop::kNone;
 }
@@ -293,7 +349,8 @@ void UploadTransfer::AfterFileFailure(std::string& errorText, int& errorCode) {
   if (Gone()) return;
   if (owner_.Control().UseCheck() == 0) return;
   const std::shared_ptr<bool> alive = alive_;
-  if (!Check(*run_.list, errorText)) {
+  uploadlist::UploadList& list = *run_.list;
+  if (!Check(list, errorText)) {
     // The check pumps while its reply is awaited: a cancel there says nothing more, and this
     // object may be gone.
     if (CheckCancelled(alive)) return;
@@ -302,16 +359,63 @@ void UploadTransfer::AfterFileFailure(std::string& errorText, int& errorCode) {
                                 0, platform::kMbOk);
       errorCode = kErrorCheck;
     }
-  } else {
+  } else if (*alive) {
     int32_t code = 0;
-    run_.list->GetBatchCheckResult(code, errorText);
+    list.GetBatchCheckResult(code, errorText);
   }
 }
 
-UploadTransfer::Sent UploadTransfer::SendRequest(
-    const std::vector<uploadlist::UploadEntry*>& entries, int firstIndex, std::string& errorText,
-    int& errorCode) {
-  run_.entries = entries;
+std::vector<UploadTransfer::RequestFile> UploadTransfer::FilesToSend(uploadlist::UploadList& list,
+                                                                     bool single) {
+  std::vector<RequestFile> files;
+  files.reserve(list.GetCount());
+  std::string key;
+  uploadlist::UploadEntry* entry = nullptr;
+  list.ResetIteration();
+  while (list.GetNext(key, entry)) {
+    RequestFile file;
+    file.path = entry->GetPath();
+    file.sourcePath = SourcePath(*entry);
+    file.sourceSize = SourceSize(*entry);
+    const bool dropZone = platform::ControlTypeOf(variant_) == platform::ControlType::DropZone;
+    file.shownName = dropZone ? entry->GetDisplayName() : file.sourcePath;
+    file.fileName = FileNameToSend(*entry, single);
+    file.contentTypeLine = entry->IsImage() ? ImageContentType(entry->GetImageFormat())
+                                            : std::string(kOctetContentType);
+    files.push_back(std::move(file));
+  }
+  return files;
+}
+
+UploadTransfer::Sent UploadTransfer::SendRequest(const std::vector<RequestFile>& files,
+                                                 int firstIndex, std::string& errorText,
+                                                 int& errorCode) {
+  const std::shared_ptr<bool> alive = alive_;
+  const uint32_t batchSentBefore = batchSent_;
+  // The fixed boundary serves every request whose files do not hold it.
+  std::string boundary(kBoundary);
+  for (int attempt = 1;; ++attempt) {
+    long delimiterFile = -1;
+    const Sent sent =
+        SendRequestWith(files, firstIndex, boundary, errorText, errorCode, delimiterFile);
+    if (!*alive) return Sent::kDestroyed;
+    if (delimiterFile < 0) return sent;
+    if (attempt == kDelimiterAttempts) {
+      errorText = DelimiterInFileText(files[static_cast<size_t>(delimiterFile)].path);
+      errorCode = kErrorGeneral;
+      return Sent::kFailed;
+    }
+    // Nothing of the stopped request counts: its files go out again from their start.
+    batchSent_ = batchSentBefore;
+    boundary = RandomBoundary();
+  }
+}
+
+UploadTransfer::Sent UploadTransfer::SendRequestWith(const std::vector<RequestFile>& files,
+                                                     int firstIndex, const std::string& boundary,
+                                                     std::string& errorText, int& errorCode,
+                                                     long& delimiterFile) {
+  run_.files = &files;
   run_.firstIndex = firstIndex;
   run_.errorText = &errorText;
   run_.errorCode = &errorCode;
@@ -320,20 +424,29 @@ UploadTransfer::Sent UploadTransfer::SendRequest(
   run_.shownFileBase = 0;
   run_.shownBytes = 0;
 
-  const bool single = run_.perFile;
-  std::vector<BodyFile> files;
-  files.reserve(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) {
-    uploadlist::UploadEntry& entry = *entries[i];
-    files.push_back(BodyFile{SourcePath(entry), SourceSize(entry),
-                             BuildPartHeader(&entry, firstIndex + static_cast<int>(i), single)});
+  std::vector<BodyFile> parts;
+  parts.reserve(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    const RequestFile& file = files[i];
+    const std::string name = PartName(variant_, firstIndex + static_cast<int>(i));
+    parts.push_back(
+        BodyFile{file.sourcePath, file.sourceSize,
+                 transfer::BuildPartHeader(name, file.fileName, file.contentTypeLine, boundary)});
   }
-  UploadBody body(BuildSessionParts(), std::move(files), BuildClosing(), this);
-  const std::shared_ptr<HttpConnection> connection = connection_;
+  const auto& control = owner_.Control();
+  UploadBody body(
+      transfer::BuildSessionParts(variant_, control.SID(), control.SI(), control.msgid(), boundary),
+      std::move(parts), BuildClosing(boundary), this, "--" + boundary);
+  const RequestConnection connection(*this);
   const std::shared_ptr<bool> alive = alive_;
-  HttpOutcome outcome = connection->Post(ObjectUrl(owner_.Control().URIUpload()), HeaderLines(),
-                                         body.AnnouncedLength(), body, nullptr);
+  HttpOutcome outcome =
+      connection->Post(ObjectUrl(owner_.Control().URIUpload()), HeaderLines(boundary),
+                       body.AnnouncedLength(), body, nullptr);
   if (!*alive) return Sent::kDestroyed;
+  if (outcome.kind == HttpOutcome::Kind::kAborted && body.Stop() == BodyStop::kDelimiterInFile) {
+    delimiterFile = body.CurrentFile();
+    return Sent::kFailed;
+  }
   if (outcome.kind == HttpOutcome::Kind::kReplied && !body.Finished()) {
     // A server may answer (a refusal, mostly) before the body has arrived; the files not sent
     // were not delivered, whatever the status says.
@@ -343,9 +456,9 @@ UploadTransfer::Sent UploadTransfer::SendRequest(
     outcome.platformError = 12030;
   }
 
-  // The entry whose part was being written when the request ended early.
+  // The file whose part was being written when the request ended early.
   const long current = body.CurrentFile();
-  const std::string currentPath = current >= 0 ? entries[current]->GetPath() : std::string();
+  const std::string currentPath = current >= 0 ? files[current].path : std::string();
 
   switch (outcome.kind) {
     case HttpOutcome::Kind::kReplied:
@@ -368,8 +481,8 @@ UploadTransfer::Sent UploadTransfer::SendRequest(
       return Sent::kDelivered;
 
     case HttpOutcome::Kind::kCannotOpen:
-      platform::ShowMessage(0, resources::kStringUploadOpenRequestFailed, 0, platform::kMbOk);
       errorCode = run_.perFile ? kErrorCheck : kErrorGeneral;
+      platform::ShowMessage(0, resources::kStringUploadOpenRequestFailed, 0, platform::kMbOk);
       return Sent::kFailed;
 
     case HttpOutcome::Kind::kAborted:
@@ -386,6 +499,8 @@ UploadTransfer::Sent UploadTransfer::SendRequest(
         default:  // the user's cancel, a file that could not be opened
           break;
       }
+      // The notices above are modal: this object may have gone meanwhile.
+      if (!*alive) return Sent::kDestroyed;
       if (Gone()) {
         errorCode = kErrorFile;
         return Sent::kFailed;
@@ -419,13 +534,8 @@ bool UploadTransfer::SendAll(uploadlist::UploadList& list, std::string& errorTex
   batchSent_ = 0;
   batchTotal_ = list.GetTotalUploadSize();
 
-  std::vector<uploadlist::UploadEntry*> entries;
-  std::string key;
-  uploadlist::UploadEntry* entry = nullptr;
-  list.ResetIteration();
-  while (list.GetNext(key, entry)) entries.push_back(entry);
-
-  if (SendRequest(entries, 0, errorText, errorCode) != Sent::kDelivered) return false;
+  const std::vector<RequestFile> files = FilesToSend(list, /*single=*/false);
+  if (SendRequest(files, 0, errorText, errorCode) != Sent::kDelivered) return false;
   if (Gone()) {
     errorCode = kErrorFile;
     return false;
@@ -441,14 +551,10 @@ bool UploadTransfer::SendEachFile(uploadlist::UploadList& list, std::string& err
   batchSent_ = 0;
   batchTotal_ = list.GetTotalUploadSize();
 
-  std::vector<uploadlist::UploadEntry*> entries;
-  std::string key;
-  uploadlist::UploadEntry* entry = nullptr;
-  list.ResetIteration();
-  while (list.GetNext(key, entry)) entries.push_back(entry);
-
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const Sent sent = SendRequest({entries[i]}, static_cast<int>(i), errorText, errorCode);
+  // Taken once: a nested run or the page may change the list between two requests.
+  const std::vector<RequestFile> files = FilesToSend(list, /*single=*/true);
+  for (size_t i = 0; i < files.size(); ++i) {
+    const Sent sent = SendRequest({files[i]}, static_cast<int>(i), errorText, errorCode);
     if (sent == Sent::kDestroyed) return false;
     if (sent != Sent::kDelivered) {
       // A file that failed after the user had confirmed the cancel question still tells the
@@ -463,10 +569,8 @@ bool UploadTransfer::SendEachFile(uploadlist::UploadList& list, std::string& err
 }
 
 int UploadTransfer::Upload(uploadlist::UploadList& list, std::string& errorText, int& errorCode) {
-  // A page script may call Upload again from a pump inside this run; the client handle cannot
-  // carry two requests at once.
-  if (running_) return 0;
-  RunGuard guard(*this);
+  // Page script may start another run from a pump inside this one; it runs nested.
+  const RunScope scope(*this);
 
   abortRequested_ = 0;
   if (!Connect()) return 0;
@@ -491,6 +595,8 @@ int UploadTransfer::Upload(uploadlist::UploadList& list, std::string& errorText,
       errorCode = kErrorGeneral;
       return 0;
     }
+    // The check's notices are modal: the panel, and this object with it, may have gone.
+    if (!*alive) return 0;
     int32_t code = 0;
     list.GetBatchCheckResult(code, errorText);
     if (code > kCheckSomeRefused) {
@@ -511,8 +617,7 @@ int UploadTransfer::Upload(uploadlist::UploadList& list, std::string& errorText,
 
 int UploadTransfer::UploadPerFile(uploadlist::UploadList& list, std::string& errorText,
                                   int& errorCode) {
-  if (running_) return 0;
-  RunGuard guard(*this);
+  const RunScope scope(*this);
 
   abortRequested_ = 0;
   std::string reportText;
@@ -530,6 +635,7 @@ int UploadTransfer::UploadPerFile(uploadlist::UploadList& list, std::string& err
       errorCode = CheckCancelled(alive) ? kErrorFile : kErrorCheck;
       return 0;
     }
+    if (!*alive) return 0;
     list.GetBatchCheckResult(checkCode, errorText);
     if (checkCode > kCheckSomeRefused) {
       errorCode = kErrorGeneral;

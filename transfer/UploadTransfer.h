@@ -19,18 +19,25 @@ class UploadEntry;
 
 namespace transfer {
 
-// The transfer object of a progress panel: runs one upload over an upload list at a time
-// (check exchange, then the multipart upload in one request for all files or one request per
-// file), feeds the panel's progress figures, answers the cancel question, and hands back a
-// result, an error code and an error text. Keeps one HTTP client handle for its whole life, so
-// the server connection is made by the first run and reused by later ones; a Server value
-// written after the first run is not seen. Everything runs on the UI thread; the run pumps the
-// control's messages between blocks of file data, while a slow connection drains the blocks
-// already handed over and while any reply (the check's or an upload's) is awaited, during which
-// the page may destroy the control: the cancellation entry is read before and after each pump,
-// and should the panel destroy this object inside the pump, the run unwinds without touching it
-// (the list handed to the run must outlive the run). The progress figures count the file bytes
-// that have left the machine, not those handed to the connection's buffers.
+// The transfer object of a progress panel, made and destroyed with the panel: runs an upload
+// over an upload list (check exchange, then the multipart upload in one request for all files
+// or one request per file), feeds the panel's progress figures, answers the cancel question,
+// and hands back a result, an error code and an error text. Keeps one HTTP client handle for
+// its whole life, so the server connection is made by the first run and reused by later ones;
+// a Server value written after the first run is seen by the next panel's object.
+// Everything runs on the UI thread; the run pumps the control's messages between blocks of file
+// data, while a slow connection drains the blocks already handed over and while any reply (the
+// check's or an upload's) is awaited, during which:
+// - the page may destroy the control: the cancellation entry is read before and after each
+//   pump, and should the panel destroy this object inside the pump, the run unwinds without
+//   touching it (the list handed to the run must outlive the run);
+// - page script may start another run of this object: it runs nested, to its end, with its own
+//   figures, its own request (on a client handle of its own while the outer request holds the
+//   kept one) and its own Refresh; then the outer run goes on where it stood. A run takes what
+//   it sends from the list's entries when sending starts, so entries that a nested run or the
+//   page removes meanwhile are not touched again.
+// The progress figures count the file bytes that have left the machine, not those handed to the
+// connection's buffers.
 class UploadTransfer : private IUploadBodyHooks {
  public:
   // How often, at most, the control's messages are pumped while file data streams out (the
@@ -86,6 +93,8 @@ class UploadTransfer : private IUploadBodyHooks {
   bool BuildCheckLines(uploadlist::UploadList& list, std::string& lines, uint64_t& length) const;
 
   bool IsConnected() const { return connected_; }
+  // How many runs of this object are on the stack (more than one when runs are nested).
+  int RunDepth() const { return runDepth_; }
   const ServerAddress& ConnectedAddress() const { return address_; }
   bool AbortRequested() const { return abortRequested_ != 0; }
 
@@ -98,13 +107,22 @@ class UploadTransfer : private IUploadBodyHooks {
   virtual void ReportProgress(uint32_t fileSent, uint32_t fileSize);
 
  private:
+  // One file as a run sends it, taken from its entry when sending starts.
+  struct RequestFile {
+    std::string path;        // the entry's own path (the error text names it)
+    std::string sourcePath;  // the file read: the converted copy for a converted entry
+    uint32_t sourceSize = 0;
+    std::string shownName;  // as the panel shows it
+    std::string fileName;   // as sent in the part header
+    std::string contentTypeLine;
+  };
   // What the current request's body needs to know about the run.
   struct RunState {
     uploadlist::UploadList* list = nullptr;
-    std::vector<uploadlist::UploadEntry*> entries;  // the entries of the current request
-    int firstIndex = 0;                             // the run index of entries[0]
-    int count = 0;                                  // files in the list
-    bool single = false;                            // the list holds exactly one file
+    const std::vector<RequestFile>* files = nullptr;  // the files of the current request
+    int firstIndex = 0;                               // the run index of (*files)[0]
+    int count = 0;                                    // files in the list
+    bool single = false;                              // the list holds exactly one file
     bool perFile = false;
     std::string* errorText = nullptr;
     int* errorCode = nullptr;
@@ -118,15 +136,42 @@ class UploadTransfer : private IUploadBodyHooks {
     std::time_t lastStep = 0;    // when that step was made (whole seconds)
   };
   enum class Sent { kDelivered, kFailed, kDestroyed };
-  // Marks a run as active for its scope; clears the mark unless the object died meanwhile.
-  class RunGuard;
+  // One run's scope: sets this object up for a new run and, when the run ends, gives a run it
+  // was nested in its own figures back (unless the object died meanwhile).
+  class RunScope;
 
+  // The client handle for one request: the kept one, or, while a request further up the stack
+  // holds that one, a handle of its own for this request alone.
+  class RequestConnection {
+   public:
+    explicit RequestConnection(UploadTransfer& transfer);
+    ~RequestConnection();
+    RequestConnection(const RequestConnection&) = delete;
+    RequestConnection& operator=(const RequestConnection&) = delete;
+    HttpConnection* operator->() const { return connection_.get(); }
+
+   private:
+    UploadTransfer& transfer_;
+    std::shared_ptr<bool> alive_;
+    std::shared_ptr<HttpConnection> connection_;
+    bool kept_ = false;
+  };
+
+  // The files of the list in list order, as they are to be sent.
+  std::vector<RequestFile> FilesToSend(uploadlist::UploadList& list, bool single);
   bool SendAll(uploadlist::UploadList& list, std::string& errorText, int& errorCode);
   bool SendEachFile(uploadlist::UploadList& list, std::string& errorText, int& errorCode,
                     int checkCode, const std::string& reportText);
-  // One upload request over the given entries; maps every way it can end to the run's outcome.
-  Sent SendRequest(const std::vector<uploadlist::UploadEntry*>& entries, int firstIndex,
-                   std::string& errorText, int& errorCode);
+  // One upload request over the given files; maps every way it can end to the run's outcome.
+  // A file that holds the delimiter line has the request sent again with a fresh boundary.
+  // kDestroyed whenever this object is gone when it returns.
+  Sent SendRequest(const std::vector<RequestFile>& files, int firstIndex, std::string& errorText,
+                   int& errorCode);
+  // One attempt of SendRequest with the given boundary; `delimiterFile` names the file whose
+  // data held "--" boundary (the request was stopped before that block went out), else -1.
+  Sent SendRequestWith(const std::vector<RequestFile>& files, int firstIndex,
+                       const std::string& boundary, std::string& errorText, int& errorCode,
+                       long& delimiterFile);
   // A failure while a file was being sent: the server's view is asked for again when the
   // check is in use.
   void AfterFileFailure(std::string& errorText, int& errorCode);
@@ -163,10 +208,12 @@ class UploadTransfer : private IUploadBodyHooks {
   ConnectionOptions options_;
   ServerAddress address_;
   bool connected_ = false;
+  // The kept client handle is carrying a request (further up the stack).
+  bool connectionBusy_ = false;
   int abortRequested_ = 0;
   int16_t variant_ = 0;
   std::string cancelKey_;
-  bool running_ = false;
+  int runDepth_ = 0;
 
   uint32_t batchTotal_ = 0;
   uint32_t batchSent_ = 0;
@@ -179,5 +226,6 @@ class UploadTransfer : private IUploadBodyHooks {
 std::string SizeChangedText(const std::string& path, uint32_t recorded, int64_t actual);
 // The upload request was answered with an error status (4xx or 5xx).
 std::string UploadStatusText(long status);
+std::string DelimiterInFileText(const std::string& path);
 
 }  // namespace transfer

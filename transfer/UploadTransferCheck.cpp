@@ -90,7 +90,7 @@ bool UploadTransfer::Check(uploadlist::UploadList& list, std::string& errorText)
   UploadBody body(BuildSessionParts() + BuildPartHeader(nullptr, -1, false) + lines, {},
                   BuildClosing(), this);
   std::string reply;
-  const std::shared_ptr<HttpConnection> connection = connection_;
+  const RequestConnection connection(*this);
   const std::shared_ptr<bool> alive = alive_;
   const HttpOutcome outcome =
       connection->Post(ObjectUrl(owner_.Control().URICheck()), HeaderLines(), length, body, &reply);

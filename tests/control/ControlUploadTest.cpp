@@ -4,8 +4,11 @@
 #include <Magick++.h>
 #include <gtest/gtest.h>
 
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "control/UploadCtrl.h"
 #include "imaging/ImageLibrary.h"
@@ -43,6 +46,13 @@ class ControlUploadTest : public controltest::ControlTest {
 };
 
 ServerReply AcceptAll(const CapturedRequest&) { return {}; }
+
+// Lets every file through the check and accepts every upload.
+ServerReply CheckAndAccept(const CapturedRequest& request) {
+  if (request.requestLine.find("URI_Check") != std::string::npos)
+    return {200, "CHECK_RESULT 0;ok\r\n"};
+  return {};
+}
 
 TEST_F(ControlUploadTest, UploadSendsTheListAndTellsThePage) {
   CaptureServer server(AcceptAll);
@@ -130,6 +140,168 @@ TEST_F(ControlUploadTest, AnUnreachableServerEndsTheRunWithTheConnectionNotice) 
   EXPECT_EQ(dialogs.Boxes()[0].caption, "Hinweis!");
   EXPECT_EQ(dialogs.Boxes()[0].owner, 0u);
   EXPECT_EQ(dialogs.Boxes()[0].style, 0x10040u);
+}
+
+// A page that corrects Server after a failed run: the progress panel keeps its transfer object,
+// and with it the address, for as long as the panel lives; the next rebuild of the panels (here
+// a write of ControlType) makes a new one that connects to the corrected address.
+TEST_F(ControlUploadTest, ACorrectedServerTakesEffectOnceThePanelsAreRebuilt) {
+  CaptureServer server(AcceptAll);
+  platform::SetSizeType(0);
+  CUploadCtrl ctrl;
+  RecordingSink sink;
+  ctrl.SetEventSink(&sink);
+  const std::string closed = "http://127.0.0.1:" + std::to_string(transfertest::ClosedPort()) + "/";
+  ASSERT_EQ(control::PutPropertyByName(ctrl, "Server", Variant::Text(closed)), control::kSOk);
+  ASSERT_EQ(control::PutPropertyByName(ctrl, "UseCheck", Variant::Bool(false)), control::kSOk);
+  ctrl.resize(500, 300);
+  ASSERT_TRUE(ctrl.Create());
+  testsupport::WriteFile(folder + "/a.txt", "abc");
+  ctrl.Add(folder + "/a.txt");
+
+  ctrl.Upload();
+  ASSERT_EQ(dialogs.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs.Boxes()[0].text,
+            "Es konnte keine Verbindung mit dem Server hergestellt werden.");
+
+  // The same panel keeps the address it connected to.
+  ASSERT_EQ(control::PutPropertyByName(ctrl, "Server", Variant::Text(server.Url())), control::kSOk);
+  ctrl.Upload();
+  EXPECT_EQ(dialogs.Boxes().size(), 2u);
+  EXPECT_TRUE(server.Requests().empty());
+
+  ASSERT_EQ(control::PutPropertyByName(ctrl, "ControlType", Variant::I2(0)), control::kSOk);
+  sink.events.clear();
+  ctrl.Upload();
+  EXPECT_EQ(dialogs.Boxes().size(), 2u);
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_TRUE(requests[0].complete);
+  EXPECT_NE(requests[0].body.find("\r\n\r\nabc\r\n"), std::string::npos);
+  ASSERT_EQ(sink.events.size(), 1u);
+  EXPECT_EQ(sink.events[0].name, "Refresh");
+  EXPECT_EQ(sink.events[0].args.at(0), Variant::I2(0));
+}
+
+// The page starts another upload from its Refresh handler: the second run runs inside the first,
+// sends the list as it stands then (with the file the handler added) in requests of its own and
+// fires its own Refresh; the first run then ends as it would have.
+TEST_F(ControlUploadTest, AnUploadStartedFromTheRefreshHandlerRunsNested) {
+  struct Case {
+    const char* name;
+    int16_t controlType;
+  };
+  for (const Case& c : {Case{"standard control", 0}, Case{"drop zone", 2}}) {
+    SCOPED_TRACE(c.name);
+    CaptureServer server(CheckAndAccept);
+    platform::SetSizeType(0);
+    dialogs.ClearBoxes();
+    CUploadCtrl ctrl;
+    RecordingSink sink;
+    ctrl.SetEventSink(&sink);
+    ASSERT_EQ(control::PutPropertyByName(ctrl, "ControlType", Variant::I2(c.controlType)),
+              control::kSOk);
+    ASSERT_EQ(control::PutPropertyByName(ctrl, "Server", Variant::Text(server.Url())),
+              control::kSOk);
+    ASSERT_EQ(control::PutPropertyByName(ctrl, "UseCheck", Variant::Bool(true)), control::kSOk);
+    ctrl.resize(500, 300);
+    ASSERT_TRUE(ctrl.Create());
+    const std::string first = folder + "/erstes-" + std::to_string(c.controlType) + ".jpg";
+    const std::string second = folder + "/zweites-" + std::to_string(c.controlType) + ".jpg";
+    MakeJpeg(first, 40, 30);
+    MakeJpeg(second, 30, 40);
+    ctrl.Add(first);
+    ASSERT_EQ(ctrl.FileCollectorBox()->List().GetCount(), 1u);
+    sink.events.clear();
+    int refreshes = 0;
+    int viewModeInside = 0;
+    sink.onEvent = [&] {
+      if (sink.events.back().name != "Refresh" || ++refreshes != 1) return;
+      ctrl.Add(second);
+      ctrl.Upload();
+      viewModeInside = ctrl.GetViewMode();
+    };
+
+    ctrl.Upload();
+
+    EXPECT_EQ(refreshes, 2);
+    for (const auto& event : sink.events) {
+      EXPECT_EQ(event.name, "Refresh");
+      EXPECT_EQ(event.args.at(0), Variant::I2(0));
+    }
+    EXPECT_TRUE(dialogs.Boxes().empty()) << dialogs.Boxes().front().text;
+    // The outer run's request, then the inner run's, each complete; the inner one carries the
+    // file the handler added.
+    std::vector<CapturedRequest> uploads;
+    for (const auto& request : server.Requests()) {
+      if (request.requestLine.find("upload") != std::string::npos) uploads.push_back(request);
+    }
+    // (A delivered list stays as it is, so the inner run sends the first file again; the drop
+    // zone sends each file in a request of its own.)
+    ASSERT_EQ(uploads.size(), c.controlType == 2 ? 3u : 2u);
+    for (const auto& upload : uploads) EXPECT_TRUE(upload.complete);
+    const std::string secondName = std::filesystem::path(second).filename().string();
+    EXPECT_EQ(uploads.front().body.find(secondName), std::string::npos);
+    EXPECT_NE(uploads.back().body.find("filename=\"" + secondName + "\""), std::string::npos);
+    // Back inside the outer run, its progress box is shown again until it ends.
+    EXPECT_EQ(viewModeInside, 3);
+    EXPECT_EQ(ctrl.GetViewMode(), 1);
+  }
+}
+
+// The page corrects Server and rebuilds the panels while a run is sending: that run ends on the
+// transfer object it started with (and its address); the next run uses the new panel's object.
+TEST_F(ControlUploadTest, ARebuildDuringARunLetsItEndOnItsOwnTransfer) {
+  CaptureServer before(AcceptAll);
+  CaptureServer after(AcceptAll);
+  before.PauseAfterBodyBytes(64 * 1024);
+  platform::SetSizeType(0);
+  CUploadCtrl ctrl;
+  RecordingSink sink;
+  ctrl.SetEventSink(&sink);
+  ASSERT_EQ(control::PutPropertyByName(ctrl, "Server", Variant::Text(before.Url())), control::kSOk);
+  ASSERT_EQ(control::PutPropertyByName(ctrl, "UseCheck", Variant::Bool(false)), control::kSOk);
+  ctrl.resize(500, 300);
+  ASSERT_TRUE(ctrl.Create());
+  // More than the connection's and the system's buffers hold, so the run is still sending while
+  // the server waits.
+  const std::string bytes(size_t{16} * 1024 * 1024, 'x');
+  testsupport::WriteFile(folder + "/gross.bin", bytes);
+  ctrl.Add(folder + "/gross.bin");
+  const int rebuildsBefore = ctrl.RebuildCount();
+  sink.events.clear();
+
+  bool rebuilt = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (rebuilt || !before.Paused()) return;
+    rebuilt = true;
+    ASSERT_EQ(control::PutPropertyByName(ctrl, "Server", Variant::Text(after.Url())),
+              control::kSOk);
+    ASSERT_EQ(control::PutPropertyByName(ctrl, "ControlType", Variant::I2(0)), control::kSOk);
+    before.Resume();
+  });
+  poll.start(5);
+  ctrl.Upload();
+  poll.stop();
+
+  EXPECT_TRUE(rebuilt);
+  EXPECT_EQ(ctrl.RebuildCount(), rebuildsBefore + 1);
+  auto requests = before.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_TRUE(requests[0].complete);
+  EXPECT_NE(requests[0].body.find(bytes), std::string::npos);
+  EXPECT_TRUE(after.Requests().empty());
+  ASSERT_EQ(sink.events.size(), 1u);
+  EXPECT_EQ(sink.events[0].args.at(0), Variant::I2(0));
+  EXPECT_TRUE(dialogs.Boxes().empty());
+
+  ctrl.Upload();
+  EXPECT_EQ(before.Requests().size(), 1u);
+  requests = after.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_TRUE(requests[0].complete);
+  EXPECT_EQ(sink.events.size(), 2u);
 }
 
 }  // namespace

@@ -537,6 +537,106 @@ TEST_F(HostTest, AnUploadToTheReferenceServiceFiresRefresh) {
             "hello from the page\n");
 }
 
+// Starts build/bin/upload-service on a free port with its root at `root`; answers its address
+// ("http://127.0.0.1:PORT/"), or an empty text when it did not come up.
+std::string StartService(QProcess& service, const std::string& binDir, const std::string& root) {
+  service.start(QString::fromStdString(binDir + "/upload-service"),
+                {"--port", "0", "--root", QString::fromStdString(root)});
+  if (!service.waitForStarted(30000)) return {};
+  std::string banner;
+  while (banner.find('\n') == std::string::npos && service.waitForReadyRead(30000)) {
+    banner += service.readAllStandardOutput().toStdString();
+  }
+  const size_t at = banner.find("http://127.0.0.1:");
+  if (at == std::string::npos) return {};
+  return banner.substr(at, banner.find('/', at + 17) + 1 - at);
+}
+
+// A page starts a second upload from its Refresh handler: it runs inside the first, with the file
+// the handler added, and fires its own Refresh before the first run's Upload call returns.
+TEST_F(HostTest, AnUploadStartedFromTheRefreshHandlerRunsNested) {
+  const std::string root = folder_ + "/uploads";
+  QProcess service;
+  const std::string server = StartService(service, BinDir(), root);
+  ASSERT_FALSE(server.empty());
+  const std::string first = folder_ + "/erste.txt";
+  const std::string second = folder_ + "/zweite.txt";
+  ASSERT_TRUE(testsupport::WriteFile(first, "die erste Datei\n"));
+  ASSERT_TRUE(testsupport::WriteFile(second, "die zweite Datei\n"));
+  const HostRun run =
+      Run("var refreshes = 0;"
+          "host.on('Refresh', function (error, message) {"
+          "  refreshes++;"
+          "  host.print('Refresh' + refreshes + '=' + error + '|' + message);"
+          "  if (refreshes == 1) {"
+          "    upload.Add('" +
+          second +
+          "');"
+          "    upload.Upload();"
+          "    host.print('InnerDone=' + refreshes);"
+          "  }"
+          "});"
+          "upload.Server = '" +
+          server +
+          "';"
+          "upload.Add('" +
+          first +
+          "');"
+          "upload.Upload();"
+          "host.print('OuterDone=' + refreshes);"
+          "host.print('Messages=' + host.messages().length);");
+  service.terminate();
+  service.waitForFinished(30000);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  auto values = Values(run.out);
+  EXPECT_EQ(values["Refresh1"], "0|");
+  EXPECT_EQ(values["Refresh2"], "0|");
+  EXPECT_EQ(values["InnerDone"], "2");
+  EXPECT_EQ(values["OuterDone"], "2");
+  EXPECT_EQ(values["Messages"], "0") << run.err;
+  const std::string session = root + "/722625241749AF8C77F3BBBB420AFA4D084505";
+  EXPECT_EQ(testsupport::ReadFile(session + "/erste.txt"), "die erste Datei\n");
+  EXPECT_EQ(testsupport::ReadFile(session + "/zweite.txt"), "die zweite Datei\n");
+}
+
+// A page that fixes Server after a failed run and then rebuilds the panels (a write of
+// ControlType) uploads to the corrected address.
+TEST_F(HostTest, ACorrectedServerTakesEffectAfterTheNextRebuild) {
+  const std::string root = folder_ + "/uploads";
+  QProcess service;
+  const std::string server = StartService(service, BinDir(), root);
+  ASSERT_FALSE(server.empty());
+  const std::string file = folder_ + "/spaet.txt";
+  ASSERT_TRUE(testsupport::WriteFile(file, "endlich angekommen\n"));
+  const HostRun run =
+      Run("host.on('Refresh', function (error, message) {"
+          "  host.print('Refresh=' + error + '|' + message); });"
+          "upload.Server = 'http://127.0.0.1:9/';"
+          "upload.Add('" +
+          file +
+          "');"
+          "upload.Upload();"
+          "host.print('FailedWith=' + host.messages().length);"
+          "upload.Server = '" +
+          server +
+          "';"
+          "upload.ControlType = 0;"
+          "upload.Add('" +
+          file +
+          "');"
+          "upload.Upload();"
+          "host.print('Messages=' + host.messages().length);");
+  service.terminate();
+  service.waitForFinished(30000);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  auto values = Values(run.out);
+  EXPECT_EQ(values["FailedWith"], "1");
+  EXPECT_EQ(values["Refresh"], "0|");
+  EXPECT_EQ(values["Messages"], "1") << run.err;
+  EXPECT_EQ(testsupport::ReadFile(root + "/722625241749AF8C77F3BBBB420AFA4D084505/spaet.txt"),
+            "endlich angekommen\n");
+}
+
 TEST_F(HostTest, BadCommandLinesAreRefusedWithAClearError) {
   struct Case {
     QStringList args;
