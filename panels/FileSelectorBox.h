@@ -38,8 +38,7 @@ class CFileSelectorBox : public QWidget {
 
  public:
   // The preview strip hands its requests to `previewState` (the module's by default).
-  CFileSelectorBox(CFileCollectorBox& collector, platform::IUploadControl& control,
-                   QWidget* parent,
+  CFileSelectorBox(CFileCollectorBox& collector, platform::IUploadControl& control, QWidget* parent,
                    imaging::PreviewState& previewState = imaging::PreviewState::Module());
 
   CShellFolderTree* Tree() const { return tree_; }

@@ -100,9 +100,9 @@ std::string CPreviewStrip::SizeLabelText(std::optional<int64_t> bytes) {
   if (!bytes || *bytes < 0 || *bytes >= kSizeLabelLimit) return std::string();
   // Written with a point whatever the process locale says: the label is fixed text.
   char number[32];
-  const auto result = std::to_chars(number, number + sizeof number,
-                                    static_cast<double>(*bytes) / 1024.0,
-                                    std::chars_format::fixed, 1);
+  const auto result =
+      std::to_chars(number, number + sizeof number, static_cast<double>(*bytes) / 1024.0,
+                    std::chars_format::fixed, 1);
   return "Gr.:" + std::string(number, result.ptr) + " KB";
 }
 

@@ -41,7 +41,8 @@ class PreviewStripTest : public paneltest::PanelTest {
     strip = std::make_unique<CPreviewStrip>(control, *state);
     strip->resize(84, 200);
     strip->show();
-    registration = std::make_unique<platform::ScopedWindowRegistration>(control.window, strip.get());
+    registration =
+        std::make_unique<platform::ScopedWindowRegistration>(control.window, strip.get());
   }
   void TearDown() override {
     EXPECT_TRUE(state->Shutdown());
@@ -53,9 +54,9 @@ class PreviewStripTest : public paneltest::PanelTest {
   // A picture of one colour in the format the name's extension gives.
   std::string MakePicture(const std::string& name, int width, int height, const char* colour) {
     const std::string path = Path(name);
-    Magick::Image image(Magick::Geometry(static_cast<unsigned>(width),
-                                         static_cast<unsigned>(height)),
-                        Magick::Color(colour));
+    Magick::Image image(
+        Magick::Geometry(static_cast<unsigned>(width), static_cast<unsigned>(height)),
+        Magick::Color(colour));
     image.quality(95);
     image.write(path);
     return path;
