@@ -28,6 +28,7 @@ class FakeBoxOwner : public panels::IBoxOwner, public widgets::ISkinBitmapOwner 
   void ShowFileView() override {}
   int RunUpload(uploadlist::UploadList&) override { return 0; }
   void SetRunInProgress(bool) override {}
+  void SetShowPreview(int16_t show) override { control.showPreview = show; }
   std::string UploadSectionTitle() const override { return "Upload"; }
   std::string WorkspaceSectionTitle() const override { return "Arbeitsbereich"; }
   std::string ContentLine1() const override { return "line 1"; }
