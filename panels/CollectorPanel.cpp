@@ -53,7 +53,7 @@ constexpr char kPreviewOff[] = "Vorschau aus";
 
 // The arithmetic of the layout.
 constexpr int kBandHeight = 30;
-constexpr int kBottomReserve = 80;      // status box and buttons below the transfer list
+constexpr int kBottomReserve = 80;  // status box and buttons below the transfer list
 constexpr int kSelectorSharePercent = 33;
 constexpr int kTitleGap = 5;
 constexpr int kStatusBoxHeight = 50;
@@ -83,9 +83,7 @@ QLabel* MakeTitle(const std::string& text, QWidget* parent) {
   return title;
 }
 
-int TextWidth(const QLabel* label) {
-  return label->fontMetrics().horizontalAdvance(label->text());
-}
+int TextWidth(const QLabel* label) { return label->fontMetrics().horizontalAdvance(label->text()); }
 
 }  // namespace
 
@@ -231,8 +229,8 @@ void CCollectorPanel::Layout() {
   const QSize arrow = bitmaps_[CollectorSlot::kArrow].size();
 
   banner_->setGeometry(0, 0, banner.width(), banner.height());
-  workspaceTitle_->setGeometry(banner.width() + kTitleGap, 2, TextWidth(workspaceTitle_) + kTitleGap,
-                               banner.height());
+  workspaceTitle_->setGeometry(banner.width() + kTitleGap, 2,
+                               TextWidth(workspaceTitle_) + kTitleGap, banner.height());
   const int bandTop = height - (kSelectorSharePercent * height) / 100 - kBottomReserve;
   selector_->setGeometry(0, banner.height(), width, bandTop - banner.height());
   band_->setGeometry(0, bandTop + 1, width, kBandHeight);

@@ -66,8 +66,7 @@ CStatusBox::CStatusBox(const platform::IUploadControl& control, QWidget* parent)
   count_ = MakeLabel("0 Dateien", StatusBoxIds::kCount, normal, this);
   totalLabel_ = MakeLabel("Gesamt:", StatusBoxIds::kTotalLabel, normal, this);
   total_ = MakeLabel("", StatusBoxIds::kTotal, normal, this);
-  durationLabel_ =
-      MakeLabel("voraussichtliche Dauer:", StatusBoxIds::kDurationLabel, normal, this);
+  durationLabel_ = MakeLabel("voraussichtliche Dauer:", StatusBoxIds::kDurationLabel, normal, this);
   duration_ = MakeLabel("0 sec", StatusBoxIds::kDuration, normal, this);
   fileSizeLabel_ = MakeLabel("Dateigrösse", StatusBoxIds::kFileSizeLabel, normal, this);
   fileSizeChoice_ = MakeChoice(kFileSizeItems, static_cast<int>(std::size(kFileSizeItems)),
@@ -76,13 +75,12 @@ CStatusBox::CStatusBox(const platform::IUploadControl& control, QWidget* parent)
   pictureSizeLabel_ =
       MakeLabel("Automatische Bildumrechnung:", StatusBoxIds::kPictureSizeLabel, bold, this);
   pictureSizeLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  pictureSizeChoice_ =
-      MakeChoice(kPictureSizeItems, static_cast<int>(std::size(kPictureSizeItems)),
-                 StatusBoxIds::kPictureSizeChoice, normal, this);
+  pictureSizeChoice_ = MakeChoice(kPictureSizeItems, static_cast<int>(std::size(kPictureSizeItems)),
+                                  StatusBoxIds::kPictureSizeChoice, normal, this);
   const int saved = platform::SizeType();
   // A saved choice outside the list leaves no item chosen, as an unknown index does.
-  pictureSizeChoice_->setCurrentIndex(
-      saved >= 0 && saved < pictureSizeChoice_->count() ? saved : -1);
+  pictureSizeChoice_->setCurrentIndex(saved >= 0 && saved < pictureSizeChoice_->count() ? saved
+                                                                                        : -1);
   Layout();
 }
 

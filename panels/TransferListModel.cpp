@@ -99,7 +99,8 @@ QVariant CTransferListModel::headerData(int section, Qt::Orientation orientation
   if (orientation != Qt::Horizontal || section < 0 || section >= columns_) return {};
   const Header& header = headers_[static_cast<size_t>(section)];
   if (role == Qt::DisplayRole) return header.text;
-  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(header.alignment | Qt::AlignVCenter);
+  if (role == Qt::TextAlignmentRole)
+    return QVariant::fromValue(header.alignment | Qt::AlignVCenter);
   return {};
 }
 
