@@ -51,7 +51,7 @@ QComboBox* MakeChoice(const char* const* items, int count, int id, const QFont& 
 }  // namespace
 
 CStatusBox::CStatusBox(const platform::IUploadControl& control, QWidget* parent)
-    : QWidget(parent), control_(control) {
+    : QFrame(parent), control_(control) {
   setObjectName("CStatusBox");
   setProperty(widgets::kChildIdProperty, kStatusBoxId);
   const QFont normal = widgets::MakeDesignFont(widgets::kNormalFont);
@@ -61,6 +61,9 @@ CStatusBox::CStatusBox(const platform::IUploadControl& control, QWidget* parent)
   colours.setColor(QPalette::Window, widgets::FromColorRef(platform::BackgroundColor()));
   setPalette(colours);
   setAutoFillBackground(true);
+  // A thin border; the children are placed in the box's own coordinates, inside it.
+  setFrameStyle(QFrame::Box | QFrame::Plain);
+  setLineWidth(1);
 
   countLabel_ = MakeLabel("Anzahl:", StatusBoxIds::kCount, normal, this);
   count_ = MakeLabel("0 Dateien", StatusBoxIds::kCount, normal, this);
@@ -113,7 +116,7 @@ std::string CStatusBox::CurrentConversionSize() const {
 void CStatusBox::SyncRows() { Layout(); }
 
 void CStatusBox::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
+  QFrame::resizeEvent(event);
   Layout();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include <QFrame>
 #include <cstdint>
 #include <string>
 
@@ -34,7 +34,7 @@ struct StatusBoxIds {
 // size, shown when ConversionQualityActive is set, and a target picture size, shown when
 // ConversionSizeType is above 0). The picture-size choice starts at the process's saved size
 // choice and is saved back as that choice when the box goes. UI thread only.
-class CStatusBox : public QWidget {
+class CStatusBox : public QFrame {
   Q_OBJECT
 
  public:

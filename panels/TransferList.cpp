@@ -31,6 +31,9 @@ CTransferList::CTransferList(CFileCollectorBox* box, TransferListBehaviour behav
   header()->setStretchLastSection(false);
   header()->setSectionsMovable(false);
   header()->setSectionResizeMode(QHeaderView::Interactive);
+  // A one-column list's column is as wide as the whole list, its frame included; the frame's
+  // few pixels are not worth a scroll bar.
+  if (columns == 1) setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // The selection stays visible while another window has the focus.
   QPalette colours = palette();
   colours.setColor(QPalette::Inactive, QPalette::Highlight,
