@@ -99,6 +99,17 @@ TEST_F(FileCollectorBoxTest, DroppedLocalFilesAreAddedWithTheirNamesDecoded) {
   ASSERT_NE(list.Find("caf\xe9.jpg"), nullptr);
   EXPECT_EQ(list.Find("caf\xe9.jpg")->GetSize(), 200u);
   EXPECT_EQ(Rows().size(), 3u);
+  // The row of a name that is not UTF-8 still removes its own entry.
+  panels::CTransferList& view = *collector->ListView();
+  for (int row = 0; row < view.Model().RowCountOf(); ++row) {
+    if (view.Model().RowAt(row).key == "caf\xe9.jpg") {
+      view.selectionModel()->select(view.model()->index(row, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+  }
+  collector->RemoveSelected();
+  EXPECT_EQ(list.GetCount(), 2u);
+  EXPECT_EQ(list.Find("caf\xe9.jpg"), nullptr);
   // The standard list only adds.
   EXPECT_EQ(owner.uploads, 0);
   EXPECT_TRUE(dialogs.Boxes().empty());
@@ -168,6 +179,11 @@ TEST_F(FileCollectorBoxTest, DropZoneTakesDropsAndUploads) {
   EXPECT_TRUE(DropFiles(&zone, {Path("a.jpg"), Path("b.jpg")}));
   EXPECT_EQ(collector->List().GetCount(), 2u);
   EXPECT_EQ(owner.uploads, 1);
+  // A drop over the strip reaches the panel.
+  MakeFile("c.jpg");
+  EXPECT_TRUE(DropFiles(zone.DropZoneButton(), {Path("c.jpg")}));
+  EXPECT_EQ(collector->List().GetCount(), 3u);
+  EXPECT_EQ(owner.uploads, 2);
 }
 
 TEST_F(FileCollectorBoxTest, ADropOnAClosedControlIsLeftAlone) {
