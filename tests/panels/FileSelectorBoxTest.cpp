@@ -1,6 +1,5 @@
 #include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
 #include <QScrollBar>
 #include <QTest>
 #include <string>
@@ -10,6 +9,7 @@
 #include "panels/PreviewStrip.h"
 #include "panels/ShellFileList.h"
 #include "panels/ShellFolderTree.h"
+#include "panels/TransferList.h"
 #include "tests/panels/PanelFixture.h"
 #include "widgets/SplitBar.h"
 
@@ -131,7 +131,7 @@ TEST_F(FileSelectorBoxTest, DoubleClickAddsAFileAndOpensAFolderThatTheTreeFollow
   DoubleClick(list, Row(list, "photo.jpg"));
   ASSERT_EQ(box.List().GetEntries().size(), 1u);
   EXPECT_EQ(box.List().GetEntries().begin()->second.GetSize(), 2048u);
-  EXPECT_EQ(box.ListView()->count(), 1);
+  EXPECT_EQ(box.ListView()->Model().RowCountOf(), 1);
   EXPECT_FALSE(list.LastDoubleClickOpenedFolder());
   DoubleClick(list, Row(list, "caf\xe9.jpg"));
   ASSERT_EQ(box.List().GetEntries().size(), 2u);

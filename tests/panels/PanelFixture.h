@@ -2,14 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "panels/BoxOwner.h"
+#include "panels/FileCollectorBox.h"
 #include "platform/DialogService.h"
 #include "platform/ScriptedDialogService.h"
 #include "tests/support/FakeControl.h"
 #include "tests/support/Sandbox.h"
+#include "uploadlist/UploadList.h"
 #include "widgets/SkinBitmapOwner.h"
 
 namespace paneltest {
@@ -21,13 +29,24 @@ class FakeBoxOwner : public panels::IBoxOwner, public widgets::ISkinBitmapOwner 
  public:
   testsupport::FakeControl control;
   int uploads = 0;
+  // The entry count of every list handed to RunUpload (drops with DropDirectUpload).
+  std::vector<uint32_t> directRuns;
+  // Runs during Upload (to close the control meanwhile).
+  std::function<void()> onUpload;
 
   platform::IUploadControl& Control() override { return control; }
-  void Upload() override { ++uploads; }
+  void Upload() override {
+    ++uploads;
+    if (onUpload) onUpload();
+  }
   bool BrowseForFiles() override { return true; }
   void ShowFileView() override {}
-  int RunUpload(uploadlist::UploadList&) override { return 0; }
+  int RunUpload(uploadlist::UploadList& list) override {
+    directRuns.push_back(list.GetCount());
+    return 0;
+  }
   void SetRunInProgress(bool) override {}
+  void SetShowPreview(int16_t show) override { control.showPreview = show; }
   std::string UploadSectionTitle() const override { return "Upload"; }
   std::string WorkspaceSectionTitle() const override { return "Arbeitsbereich"; }
   std::string ContentLine1() const override { return "line 1"; }
@@ -60,6 +79,56 @@ class PanelTest : public ::testing::Test {
   std::string folder;
   platform::ScriptedDialogService dialogs;
   platform::IDialogService* previous = nullptr;
+};
+
+// A transfer area of a chosen variant in a shown window, and drops as a file manager makes them.
+class CollectorTest : public PanelTest {
+ protected:
+  panels::CFileCollectorBox& Collector(int16_t controlType = 0, int width = 600, int height = 450) {
+    owner.control.controlType = controlType;
+    collector = std::make_unique<panels::CFileCollectorBox>(owner, &window);
+    window.resize(width, height);
+    collector->setGeometry(0, 0, width, height);
+    collector->CreateWindow();
+    window.show();
+    return *collector;
+  }
+  // Resizes the box (and with it its panel).
+  void Resize(int width, int height) {
+    window.resize(width, height);
+    collector->setGeometry(0, 0, width, height);
+  }
+
+  // The URL list of these paths, as file managers write it: "file://" and the path with every
+  // byte outside the unreserved set percent-encoded, lines ended by CR LF.
+  static QByteArray UriList(const std::vector<std::string>& paths) {
+    QByteArray list;
+    for (const std::string& path : paths) {
+      list += "file://" + QByteArray::fromStdString(path).toPercentEncoding("/") + "\r\n";
+    }
+    return list;
+  }
+  // Drags `data` onto `target` and drops it there; answers whether the drop was taken. The
+  // drop's files are handled once the events queued by it have run.
+  static bool Drop(QWidget* target, const QMimeData& data) {
+    const QPoint at(5, 5);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    const bool entered = enter.isAccepted();
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    QCoreApplication::processEvents();
+    return entered && drop.isAccepted();
+  }
+  static bool DropFiles(QWidget* target, const std::vector<std::string>& paths) {
+    QMimeData data;
+    data.setData("text/uri-list", UriList(paths));
+    return Drop(target, data);
+  }
+
+  FakeBoxOwner owner;
+  QWidget window;
+  std::unique_ptr<panels::CFileCollectorBox> collector;
 };
 
 }  // namespace paneltest
