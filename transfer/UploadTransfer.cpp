@@ -257,6 +257,7 @@ void UploadTransfer::ShowFile(size_t file) {
   owner_.SetTotals(BatchBarRange(batchTotal_, run_.perFile), sent.sourceSize);
   owner_.SetFile(sent.shownName, sent.sourceSize, batchTotal_,
                  run_.firstIndex + static_cast<int>(file), run_.count);
+  owner_.ShowImage(sent.image ? sent.sourcePath : std::string());
   fileStart_ = std::time(nullptr);
 }
 
@@ -380,8 +381,9 @@ std::vector<UploadTransfer::RequestFile> UploadTransfer::FilesToSend(uploadlist:
     const bool dropZone = platform::ControlTypeOf(variant_) == platform::ControlType::DropZone;
     file.shownName = dropZone ? entry->GetDisplayName() : file.sourcePath;
     file.fileName = FileNameToSend(*entry, single);
-    file.contentTypeLine = entry->IsImage() ? ImageContentType(entry->GetImageFormat())
-                                            : std::string(kOctetContentType);
+    file.image = entry->IsImage();
+    file.contentTypeLine =
+        file.image ? ImageContentType(entry->GetImageFormat()) : std::string(kOctetContentType);
     files.push_back(std::move(file));
   }
   return files;

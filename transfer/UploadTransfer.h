@@ -115,6 +115,7 @@ class UploadTransfer : private IUploadBodyHooks {
     std::string shownName;  // as the panel shows it
     std::string fileName;   // as sent in the part header
     std::string contentTypeLine;
+    bool image = false;  // the entry is an image: the panel shows its picture while it is sent
   };
   // What the current request's body needs to know about the run.
   struct RunState {
