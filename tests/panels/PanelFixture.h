@@ -21,11 +21,12 @@ class FakeBoxOwner : public panels::IBoxOwner, public widgets::ISkinBitmapOwner 
  public:
   testsupport::FakeControl control;
   int uploads = 0;
+  int fileViews = 0;
 
   platform::IUploadControl& Control() override { return control; }
   void Upload() override { ++uploads; }
   bool BrowseForFiles() override { return true; }
-  void ShowFileView() override {}
+  void ShowFileView() override { ++fileViews; }
   int RunUpload(uploadlist::UploadList&) override { return 0; }
   void SetRunInProgress(bool) override {}
   std::string UploadSectionTitle() const override { return "Upload"; }
