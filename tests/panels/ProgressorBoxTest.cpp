@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <cstdlib>
 #include <ctime>
@@ -430,6 +431,26 @@ TEST_F(ProgressorBoxTest, ThePictureOfThePhotoBeingSentFitsTheImageArea) {
     }
     box->ShowImage("");
     EXPECT_TRUE(image->pixmap().isNull());
+  }
+}
+
+// The cancel button keeps its hover look until the pointer moves over the panel beside it.
+TEST_F(ProgressorBoxTest, ThePanelTakesTheHoverLookOffItsCancelButton) {
+  for (int16_t controlType : {0, 1, 2}) {
+    SCOPED_TRACE(controlType);
+    auto box = MakeBox(controlType, 0, {500, 300});
+    widgets::CTipButton* cancel = box->Panel()->CancelButton();
+    auto move = [](QWidget* target, QPoint at) {
+      QMouseEvent event(QEvent::MouseMove, QPointF(at), target->mapToGlobal(QPointF(at)),
+                        Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(target, &event);
+    };
+    move(cancel, {5, 5});
+    EXPECT_TRUE(cancel->IsHover());
+    move(box->Panel(), cancel->geometry().center());  // still over the button
+    EXPECT_TRUE(cancel->IsHover());
+    move(box->Panel(), {1, 1});
+    EXPECT_FALSE(cancel->IsHover());
   }
 }
 
