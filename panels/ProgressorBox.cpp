@@ -60,7 +60,10 @@ void CProgressorBox::DestroyWindow() {
   EndWaitCursors();
   hide();
   if (panel_) {
+    // The panel may be on the stack (its cancel button's question pumps), so it goes later; it
+    // leaves the box at once, so the box holds only the panel of its current window.
     panel_->hide();
+    panel_->setParent(nullptr);
     panel_->deleteLater();
   }
   panel_ = nullptr;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPixmap>
 #include <cstdlib>
 #include <ctime>
@@ -432,6 +433,23 @@ TEST_F(ProgressorBoxTest, ThePictureOfThePhotoBeingSentFitsTheImageArea) {
     box->ShowImage("");
     EXPECT_TRUE(image->pixmap().isNull());
   }
+}
+
+// A rebuild (ControlType written) makes the panel of the new type; the box holds only that one,
+// even before the old one, which may still be on the stack, is deleted.
+TEST_F(ProgressorBoxTest, ARebuildLeavesOnlyThePanelOfTheNewType) {
+  auto box = MakeBox(0, 0, {500, 300});
+  QPointer<CProgressPanel> old = box->Panel();
+  box->DestroyWindow();
+  owner.control.controlType = 2;
+  box->CreateWindow();
+  const auto panels = box->findChildren<CProgressPanel*>(Qt::FindDirectChildrenOnly);
+  ASSERT_EQ(panels.size(), 1);
+  EXPECT_EQ(panels[0], box->Panel());
+  EXPECT_EQ(panels[0]->metaObject()->className(), std::string("panels::CDropZoneProgressPanel"));
+  EXPECT_FALSE(old.isNull());  // deleted by the event loop
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(old.isNull());
 }
 
 // The cancel button keeps its hover look until the pointer moves over the panel beside it.
