@@ -1,5 +1,6 @@
 #include "panels/ProgressStrip.h"
 
+#include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -53,6 +54,27 @@ std::string FileCount(const char* before, int position, int count, const char* a
   return before + std::to_string(position) + " von " + std::to_string(count) + after;
 }
 
+// A one-line label whose text, when wider than the label, is shown from its start and cut with
+// an ellipsis instead of in the middle of a letter, or at both ends when centred (the single
+// image's percent label is 85 pixels wide, the drop zone's file name label 110).
+class CEllipsisLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    const QFontMetrics metrics(font());
+    if (metrics.horizontalAdvance(text()) <= contentsRect().width()) {
+      QLabel::paintEvent(event);
+      return;
+    }
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignTop,
+                     metrics.elidedText(text(), Qt::ElideRight, contentsRect().width()));
+  }
+};
+
 void Place(QWidget* widget, int x, int y, int width, int height) {
   if (widget) widget->setGeometry(x, y, std::max(0, width), std::max(0, height));
 }
@@ -91,7 +113,7 @@ CProgressStrip::CProgressStrip(StripFamily family, StripKind kind, QWidget* pare
   bar_->SetBkColor(StripBarBackground(backgroundColor));
   bar_->setTextVisible(false);
 
-  percent_ = MakeLabel(kStripPercentId);
+  percent_ = MakeLabel(kStripPercentId, QString(), new CEllipsisLabel(this));
   const char* caption = family == StripFamily::SingleImage ? "Zeit:" : "verbleibende Zeit:";
   timeCaption_ = MakeLabel(kStripTimeCaptionId, QString::fromUtf8(caption));
   time_ = MakeLabel(kStripTimeId);
@@ -106,7 +128,7 @@ CProgressStrip::CProgressStrip(StripFamily family, StripKind kind, QWidget* pare
     wide_->hide();
     time_->setAlignment(Qt::AlignRight | Qt::AlignTop);
     sendingCaption_ = MakeLabel(-1, QString::fromUtf8("Übertrage:"));
-    sendingName_ = MakeLabel(-1);
+    sendingName_ = MakeLabel(-1, QString(), new CEllipsisLabel(this));
     sendingName_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   }
   Layout();
@@ -114,8 +136,8 @@ CProgressStrip::CProgressStrip(StripFamily family, StripKind kind, QWidget* pare
 
 CProgressStrip::~CProgressStrip() = default;
 
-QLabel* CProgressStrip::MakeLabel(int childId, const QString& text) {
-  auto* label = new QLabel(this);
+QLabel* CProgressStrip::MakeLabel(int childId, const QString& text, QLabel* made) {
+  QLabel* label = made ? made : new QLabel(this);
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->setFont(widgets::MakeDesignFont(widgets::kNormalFont));

@@ -97,7 +97,8 @@ class CProgressStrip : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QLabel* MakeLabel(int childId, const QString& text = QString());
+  // Sets up a label of the strip (`made`, or a new plain one).
+  QLabel* MakeLabel(int childId, const QString& text = QString(), QLabel* made = nullptr);
   void Layout();
   void MarkPending();
   int32_t BarPosition(uint32_t value) const;

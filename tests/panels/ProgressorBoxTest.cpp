@@ -9,8 +9,8 @@
 #include <QDir>
 #include <QImage>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPixmap>
+#include <QPointer>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
