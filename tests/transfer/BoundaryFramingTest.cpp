@@ -3,7 +3,10 @@
 // the fixed one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/transfer/TransferFixture.h"
@@ -70,7 +73,18 @@ TEST_F(TransferTest, OnlyTheRequestWhoseFileHoldsTheBoundaryIsSentAgainWithAFres
     EXPECT_EQ(errorCode, 0);
     EXPECT_TRUE(Boxes().empty());
 
-    const auto requests = server.Requests();
+    // The stopped request is recorded once the server has seen its connection end, which may
+    // come after the request sent again on a new connection, or after the run has returned: the
+    // requests are taken in the order of their connections once all are there.
+    const size_t expected = c.controlType == 2 ? 4 : 2;
+    for (int waited = 0; waited < 500 && server.Requests().size() < expected; ++waited) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    auto requests = server.Requests();
+    std::stable_sort(requests.begin(), requests.end(),
+                     [](const CapturedRequest& a, const CapturedRequest& b) {
+                       return a.connection < b.connection;
+                     });
     const std::string sid = owner.control.sid;
     if (c.controlType == 2) {
       // 1.txt, the stopped 2.bin, 2.bin again, 3.txt.
