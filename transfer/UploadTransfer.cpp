@@ -149,9 +149,22 @@ UploadTransfer::~UploadTransfer() {
   if (runDepth_ == 0) connection_->Close();
 }
 
-void UploadTransfer::SetCancelKey() { cancelKey_ = owner_.Control().CancelKey(); }
+void UploadTransfer::SetCancelKey() {
+  cancelKey_ = owner_.Control().CancelKey();
+  goneKnown_ = false;
+}
 
-bool UploadTransfer::Gone() const { return platform::IsCancelled(cancelKey_) != 0; }
+bool UploadTransfer::Gone() const {
+  // Asked after every block of file data; the registry's lock is taken only when some entry has
+  // changed since the last answer.
+  const uint64_t generation = platform::CancelRegistryGeneration();
+  if (!goneKnown_ || generation != goneGeneration_) {
+    gone_ = platform::IsCancelled(cancelKey_) != 0;
+    goneGeneration_ = generation;
+    goneKnown_ = true;
+  }
+  return gone_;
+}
 
 bool UploadTransfer::Connect() {
   if (connected_) return true;

@@ -214,6 +214,10 @@ class UploadTransfer : private IUploadBodyHooks {
   int abortRequested_ = 0;
   int16_t variant_ = 0;
   std::string cancelKey_;
+  // The last answer of Gone and the registry's generation it was read at.
+  mutable bool goneKnown_ = false;
+  mutable bool gone_ = false;
+  mutable uint64_t goneGeneration_ = 0;
   int runDepth_ = 0;
 
   uint32_t batchTotal_ = 0;
