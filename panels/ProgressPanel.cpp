@@ -25,6 +25,8 @@ constexpr int kCancelWidth = 100;
 constexpr int kCancelHeight = 20;
 // The frame pace when the screen does not say its own.
 constexpr double kDefaultRefreshRate = 60.0;
+// The least time between two pictures of files being sent.
+constexpr qint64 kPictureIntervalMs = 250;
 
 }  // namespace
 
@@ -116,10 +118,13 @@ void CProgressPanel::SetExpectedBytes(uint32_t bytes) {
 void CProgressPanel::ShowImage(const std::string& path) {
   if (!image_) return;
   picturePath_ = displayImage_ != 0 ? path : std::string();
-  LoadPicture();
+  picturePending_ = true;
+  RequestFrame();
 }
 
 void CProgressPanel::LoadPicture() {
+  picturePending_ = false;
+  pictureClock_.start();
   pictureFor_ = image_->size();
   if (picturePath_.empty() || image_->width() <= 0 || image_->height() <= 0) {
     image_->clear();
@@ -170,10 +175,21 @@ int CProgressPanel::FrameIntervalMs() const {
   return std::max(1, static_cast<int>(std::lround(1000.0 / rate)));
 }
 
-void CProgressPanel::PresentPending() {
+void CProgressPanel::PresentPending() { PresentFrame(true); }
+
+void CProgressPanel::PresentFrame(bool now) {
   frame_.stop();
   if (batch_) batch_->Present();
   if (file_) file_->Present();
+  if (!picturePending_) return;
+  // Decoding a photo costs milliseconds: files that go out faster than that are not each
+  // pictured, only the one being sent when the last picture is old enough.
+  if (now || picturePath_.empty() || !pictureClock_.isValid() ||
+      pictureClock_.elapsed() >= kPictureIntervalMs) {
+    LoadPicture();
+  } else {
+    RequestFrame();
+  }
 }
 
 void CProgressPanel::resizeEvent(QResizeEvent* event) {
@@ -188,7 +204,7 @@ void CProgressPanel::paintEvent(QPaintEvent* event) {
 
 void CProgressPanel::timerEvent(QTimerEvent* event) {
   if (event->timerId() == frame_.timerId()) {
-    PresentPending();
+    PresentFrame(false);
     return;
   }
   QWidget::timerEvent(event);

@@ -2,6 +2,7 @@
 
 #include <QBasicTimer>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QWidget>
@@ -56,7 +57,8 @@ class CProgressPanel : public QWidget {
   // The batch bar's range before a run (the drop-zone control's expected bytes).
   void SetExpectedBytes(uint32_t bytes);
   // Puts the picture of `path` into the image static, scaled to fit it; an empty path, a file
-  // that is no readable picture, or a panel without picture area clears it.
+  // that is no readable picture, or a panel without picture area clears it. The picture comes
+  // with a frame, at most four times a second; a file sent faster may never be pictured.
   void ShowImage(const std::string& path);
 
   // Runs when the cancel button is pressed.
@@ -68,7 +70,8 @@ class CProgressPanel : public QWidget {
   QLabel* ImageStatic() const { return image_; }
   const QColor& Background() const { return background_; }
 
-  // Hands the strips' waiting figures to their windows now (the frame timer does it otherwise).
+  // Hands the strips' waiting figures, and a waiting picture, to their windows now (the frame
+  // timer does it otherwise).
   void PresentPending();
   // How often the frame timer is started at most: once per frame of the panel's screen.
   int FrameIntervalMs() const;
@@ -105,6 +108,9 @@ class CProgressPanel : public QWidget {
 
  private:
   void RequestFrame();
+  // One frame: the strips' figures, and the waiting picture when `now` or when the last one is
+  // old enough.
+  void PresentFrame(bool now);
   void LoadPicture();
 
   SecondsClock clock_;
@@ -113,6 +119,8 @@ class CProgressPanel : public QWidget {
   widgets::CTipButton* cancel_ = nullptr;
   QLabel* image_ = nullptr;
   std::string picturePath_;
+  bool picturePending_ = false;
+  QElapsedTimer pictureClock_;  // since the last picture was loaded
   QSize pictureFor_;
   transfer::RemainingTimeMean mean_;
   QBasicTimer frame_;

@@ -425,12 +425,15 @@ TEST_F(ProgressorBoxTest, ThePictureOfThePhotoBeingSentFitsTheImageArea) {
     box->ShowImage(Path(c.file));
     const QLabel* image = box->Panel()->ImageStatic();
     ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->pixmap().isNull());  // it comes with the next frame
+    box->PresentPending();
     if (c.picture.isValid()) {
       EXPECT_EQ(image->pixmap().size(), c.picture);
     } else {
       EXPECT_TRUE(image->pixmap().isNull());
     }
     box->ShowImage("");
+    box->PresentPending();
     EXPECT_TRUE(image->pixmap().isNull());
   }
 }
