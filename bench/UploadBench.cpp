@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/ProductBench.h"
 #include "bench/TransferBench.h"
 #include "imaging/ImageLibrary.h"
 #include "platform/ControlValues.h"
@@ -367,7 +368,8 @@ void SmallFiles(ServiceProcess& service, const fs::path& folder, const fs::path&
 }  // namespace
 
 int main(int argc, char** argv) {
-  // `--only large,small,slow,check` runs some of the parts; `--check-files N` sizes the check.
+  // `--only large,product,small,slow,check` runs some of the parts; `--check-files N` sizes the
+  // check.
   std::string only;
   int checkFiles = 20000;
   for (int i = 1; i + 1 < argc; ++i) {
@@ -453,6 +455,21 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
 
+    if (wanted("product")) {
+      // The control in the host, its progress box on screen, against curl on a sink of its own.
+      const std::string product = (folder / "upload-product.dat").string();
+      imaging::InitializeImageLibrary("");
+      if (!MakeRandomFile(product, kHalfSize, 0x5851f42d4c957f2dull)) {
+        Fail("cannot write " + product);
+      } else {
+        ::sync();
+        if (!bench::ProductPathUpload(ProgramFolder() + "/upload-host", folder.string(), product,
+                                      kHalfSize, runs, verbose)) {
+          Fail("product path upload failed");
+        }
+      }
+      fs::remove(product, ec);
+    }
     if (wanted("small")) SmallFiles(service, folder, root);
     // The remaining parts run in this process; the list asks the image library about files.
     if (wanted("slow") || wanted("check")) imaging::InitializeImageLibrary("");

@@ -1,40 +1,28 @@
 #include "panels/ProgressorBox.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
+#include <QApplication>
 #include <QResizeEvent>
-#include <QVBoxLayout>
 
 #include "panels/BoxOwner.h"
+#include "panels/DropZoneProgressPanel.h"
+#include "panels/ImageProgressPanel.h"
+#include "panels/UploadProgressPanel.h"
 #include "platform/ControlValues.h"
 #include "transfer/ServerAddress.h"
 #include "transfer/UploadTransfer.h"
 #include "uploadlist/UploadList.h"
+#include "widgets/OwnerDrawButton.h"
 
 namespace panels {
-namespace {
-
-// A bar's range is an int in Qt; byte counts past 2 GB are scaled down to fit.
-int BarValue(uint32_t value) { return static_cast<int>(value / 2); }
-
-QString RemainingText(int seconds) {
-  if (seconds < 0) return {};
-  if (seconds / 60 == 0) return QString("%1 sec").arg(seconds % 60);
-  return QString("%1:%2 min").arg(seconds / 60).arg(seconds % 60, 2, 10, QChar('0'));
-}
-
-}  // namespace
 
 CProgressorBox::CProgressorBox(IBoxOwner& owner, QWidget* parent) : QWidget(parent), owner_(owner) {
   setObjectName("CProgressorBox");
-  setProperty("childId", 1);
+  setProperty(widgets::kChildIdProperty, 1);
   setFocusPolicy(Qt::NoFocus);
   hide();
 }
 
-CProgressorBox::~CProgressorBox() = default;
+CProgressorBox::~CProgressorBox() { EndWaitCursors(); }
 
 void CProgressorBox::CreateWindow() {
   if (HasWindow()) DestroyWindow();
@@ -44,39 +32,23 @@ void CProgressorBox::CreateWindow() {
   transfer_->SetVariant(controlType_);
   transfer_->SetCancelKey();
 
-  // The panels' own strips come later; a bar per row and the cancel button show the run.
-  auto* panel = new QWidget(this);
-  panel->setObjectName("CProgressorBox");
-  panel->setProperty("childId", 1);
-  auto* layout = new QVBoxLayout(panel);
-  auto* fileLine = new QLabel(panel);
-  auto* batchBar = new QProgressBar(panel);
-  auto* fileBar = new QProgressBar(panel);
-  auto* timeLabel = new QLabel(panel);
-  auto* cancel = new QPushButton(QString::fromUtf8("Abbrechen"), panel);
-  cancel->setToolTip(QString::fromUtf8("Upload abbrechen"));
-  cancel->setProperty("childId", 1040);
-  fileBar->setVisible(platform::ControlTypeOf(controlType_) == platform::ControlType::Standard);
-  layout->addStretch();
-  layout->addWidget(batchBar);
-  layout->addWidget(fileLine);
-  layout->addWidget(fileBar);
-  layout->addWidget(timeLabel);
-  layout->addStretch();
-  auto* buttons = new QHBoxLayout();
-  buttons->addStretch();
-  buttons->addWidget(cancel);
-  buttons->addStretch();
-  layout->addLayout(buttons);
-  connect(cancel, &QPushButton::clicked, this, &CProgressorBox::Cancel);
+  CProgressPanel* panel = nullptr;
+  platform::IUploadControl& control = owner_.Control();
+  switch (platform::ControlTypeOf(controlType_)) {
+    case platform::ControlType::SingleImage:
+      panel = new CImageProgressPanel(control, clock_, this);
+      break;
+    case platform::ControlType::DropZone:
+      panel = new CDropZoneProgressPanel(control, clock_, this);
+      break;
+    default:
+      panel = new CUploadProgressPanel(control, clock_, this);
+      break;
+  }
+  panel->SetCancelHandler([this] { Cancel(); });
   panel->setGeometry(0, 0, width(), height());
   panel->show();
   panel_ = panel;
-  fileLine_ = fileLine;
-  batchBar_ = batchBar;
-  fileBar_ = fileBar;
-  timeLabel_ = timeLabel;
-  cancel_ = cancel;
   show();
 }
 
@@ -85,22 +57,25 @@ void CProgressorBox::DestroyWindow() {
   handle_ = 0;
   // A run still on the stack holds its own reference and releases the object when it ends.
   transfer_.reset();
+  EndWaitCursors();
   hide();
   if (panel_) {
+    // The panel may be on the stack (its cancel button's question pumps), so it goes later; it
+    // leaves the box at once, so the box holds only the panel of its current window.
     panel_->hide();
+    panel_->setParent(nullptr);
     panel_->deleteLater();
   }
   panel_ = nullptr;
 }
 
 void CProgressorBox::ResetProgress() {
-  SetProgress(0, 0, 0, 0);
-  SetRemaining(-1, -1);
+  if (panel_) panel_->ResetProgress();
 }
 
 void CProgressorBox::SetExpectedBytes(uint32_t bytes) {
   expectedBytes_ = bytes;
-  if (batchBar_) batchBar_->setRange(0, BarValue(bytes));
+  if (panel_) panel_->SetExpectedBytes(bytes);
 }
 
 bool CProgressorBox::RunTransfer(uploadlist::UploadList& list, int& errorCode,
@@ -127,6 +102,10 @@ void CProgressorBox::Cancel() {
   if (transfer->AskCancel() && self) owner_.ShowFileView();
 }
 
+void CProgressorBox::PresentPending() {
+  if (panel_) panel_->PresentPending();
+}
+
 platform::IUploadControl& CProgressorBox::Control() { return owner_.Control(); }
 
 transfer::ServerAddress CProgressorBox::GetServerAddress() {
@@ -134,40 +113,41 @@ transfer::ServerAddress CProgressorBox::GetServerAddress() {
 }
 
 void CProgressorBox::SetTotals(uint32_t batchRange, uint32_t fileRange) {
-  if (batchBar_) {
-    batchBar_->setRange(0, BarValue(batchRange));
-    batchBar_->setValue(0);
-  }
-  if (fileBar_) {
-    fileBar_->setRange(0, BarValue(fileRange));
-    fileBar_->setValue(0);
-  }
+  if (panel_) panel_->SetTotals(batchRange, fileRange);
 }
 
-void CProgressorBox::SetFile(const std::string& name, uint32_t /*fileSize*/,
-                             uint32_t /*batchTotal*/, int position, int count) {
-  if (!fileLine_) return;
-  fileLine_->setText(QString("Datei %1 von %2... %3")
-                         .arg(position + 1)
-                         .arg(count)
-                         .arg(QString::fromStdString(name)));
+void CProgressorBox::SetFile(const std::string& name, uint32_t fileSize, uint32_t batchTotal,
+                             int position, int count) {
+  if (panel_) panel_->SetFile(name, fileSize, batchTotal, position, count);
 }
 
-void CProgressorBox::SetProgress(int /*batchPercent*/, int /*filePercent*/, uint32_t batchBarValue,
+void CProgressorBox::SetProgress(int batchPercent, int filePercent, uint32_t batchBarValue,
                                  uint32_t fileBytes) {
-  if (batchBar_) batchBar_->setValue(std::min(BarValue(batchBarValue), batchBar_->maximum()));
-  if (fileBar_) fileBar_->setValue(std::min(BarValue(fileBytes), fileBar_->maximum()));
+  if (panel_) panel_->SetProgress(batchPercent, filePercent, batchBarValue, fileBytes);
 }
 
-void CProgressorBox::SetRemaining(int batchSeconds, int /*fileSeconds*/) {
-  if (timeLabel_) timeLabel_->setText(RemainingText(batchSeconds));
+void CProgressorBox::SetRemaining(int batchSeconds, int fileSeconds) {
+  if (panel_) panel_->SetRemaining(batchSeconds, fileSeconds);
 }
 
-QString CProgressorBox::FileLine() const { return fileLine_ ? fileLine_->text() : QString(); }
+void CProgressorBox::ShowImage(const std::string& path) {
+  if (panel_) panel_->ShowImage(path);
+}
 
-int CProgressorBox::BatchPercent() const {
-  if (!batchBar_ || batchBar_->maximum() <= 0) return 0;
-  return static_cast<int>(100LL * batchBar_->value() / batchBar_->maximum());
+void CProgressorBox::BeginWaitCursor() {
+  ++waitCursors_;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void CProgressorBox::EndWaitCursor() {
+  // A window destroyed meanwhile has already taken its cursors down.
+  if (waitCursors_ == 0) return;
+  --waitCursors_;
+  QApplication::restoreOverrideCursor();
+}
+
+void CProgressorBox::EndWaitCursors() {
+  while (waitCursors_ > 0) EndWaitCursor();
 }
 
 void CProgressorBox::resizeEvent(QResizeEvent* event) {

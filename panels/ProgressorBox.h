@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "panels/ProgressPanel.h"
 #include "platform/WindowHandle.h"
 #include "transfer/TransferOwner.h"
 
@@ -23,11 +21,12 @@ namespace panels {
 
 class IBoxOwner;
 
-// The progress box: shown while a run sends its files. Its panel owns the transfer object: made
-// when the panel's window is created and released when it is destroyed, so every rebuild of the
-// control's panels gives a new object that connects to the Server address of that time, while
-// the runs of one panel share its connection. The box is the transfer's owner panel: it answers
-// the server address and shows the figures.
+// The progress box: shown while a run sends its files. When its window is created it builds the
+// panel of the control type (CUploadProgressPanel, CImageProgressPanel or CDropZoneProgressPanel)
+// and the transfer object that goes with it; both are released when the window is destroyed, so
+// every rebuild of the control's panels gives a new object that connects to the Server address
+// of that time, while the runs of one panel share its connection. The box is the transfer's
+// owner panel: it answers the server address and hands the figures to its panel.
 class CProgressorBox : public QWidget, public transfer::ITransferOwner {
   Q_OBJECT
 
@@ -40,7 +39,7 @@ class CProgressorBox : public QWidget, public transfer::ITransferOwner {
   bool HasWindow() const { return handle_ != 0; }
   platform::WindowHandle Handle() const { return handle_; }
 
-  // Both bars at zero, times unknown.
+  // Both bars at zero, every text of the last run emptied, times unknown.
   void ResetProgress();
   // The drop-zone control's expected bytes for the run (its batch bar range).
   void SetExpectedBytes(uint32_t bytes);
@@ -55,6 +54,15 @@ class CProgressorBox : public QWidget, public transfer::ITransferOwner {
   // the stack (or of the panel's object when none runs); on yes, back to the files.
   void Cancel();
 
+  // The clock of the remaining-time mean; takes effect with the next panel (tests).
+  void SetClock(SecondsClock clock) { clock_ = std::move(clock); }
+  // The panel of the current window; nullptr without one.
+  CProgressPanel* Panel() const { return panel_; }
+  // Hands the figures waiting for the next screen frame to the windows now.
+  void PresentPending();
+  // How many wait cursors the box shows now.
+  int WaitCursorDepth() const { return waitCursors_; }
+
   // transfer::ITransferOwner
   platform::IUploadControl& Control() override;
   transfer::ServerAddress GetServerAddress() override;
@@ -64,27 +72,26 @@ class CProgressorBox : public QWidget, public transfer::ITransferOwner {
   void SetProgress(int batchPercent, int filePercent, uint32_t batchBarValue,
                    uint32_t fileBytes) override;
   void SetRemaining(int batchSeconds, int fileSeconds) override;
-
-  // The widgets as shown (tests).
-  QString FileLine() const;
-  int BatchPercent() const;
+  void ShowImage(const std::string& path) override;
+  void BeginWaitCursor() override;
+  void EndWaitCursor() override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // Takes down every wait cursor the box shows.
+  void EndWaitCursors();
+
   IBoxOwner& owner_;
   int16_t controlType_ = 0;
   platform::WindowHandle handle_ = 0;
   uint32_t expectedBytes_ = 0;
+  SecondsClock clock_;
+  int waitCursors_ = 0;
   std::shared_ptr<transfer::UploadTransfer> transfer_;
   std::shared_ptr<transfer::UploadTransfer> running_;  // the innermost run's transfer
-  QPointer<QWidget> panel_;
-  QPointer<QLabel> fileLine_;
-  QPointer<QProgressBar> batchBar_;
-  QPointer<QProgressBar> fileBar_;
-  QPointer<QLabel> timeLabel_;
-  QPointer<QPushButton> cancel_;
+  QPointer<CProgressPanel> panel_;
 };
 
 }  // namespace panels

@@ -1,5 +1,6 @@
 #include "platform/CancelRegistry.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -17,11 +18,17 @@ std::map<std::string, std::string>& Entries() {
   return *entries;
 }
 
+std::atomic<uint64_t>& Generation() {
+  static std::atomic<uint64_t> generation{0};
+  return generation;
+}
+
 }  // namespace
 
 void SetCancelFlag(const std::string& key, int value) {
   std::lock_guard<std::mutex> guard(RegistryLock());
   Entries()[key] = std::to_string(value);
+  Generation().fetch_add(1, std::memory_order_release);
 }
 
 int IsCancelled(const std::string& key) {
@@ -34,11 +41,15 @@ int IsCancelled(const std::string& key) {
 void RemoveCancelKey(const std::string& key) {
   std::lock_guard<std::mutex> guard(RegistryLock());
   Entries().erase(key);
+  Generation().fetch_add(1, std::memory_order_release);
 }
 
 void ClearCancelRegistry() {
   std::lock_guard<std::mutex> guard(RegistryLock());
   Entries().clear();
+  Generation().fetch_add(1, std::memory_order_release);
 }
+
+uint64_t CancelRegistryGeneration() { return Generation().load(std::memory_order_acquire); }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -12,5 +13,8 @@ int IsCancelled(const std::string& key);
 void RemoveCancelKey(const std::string& key);
 // Removes every entry; the module does this when it shuts down.
 void ClearCancelRegistry();
+// A number that grows with every change of any entry: a reader that saw the same number when it
+// last read an entry knows that entry still holds what it read, without taking the lock.
+uint64_t CancelRegistryGeneration();
 
 }  // namespace platform

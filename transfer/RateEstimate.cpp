@@ -104,4 +104,23 @@ BarTextGate::Decision BarTextGate::Update(uint32_t value) {
   return decision;
 }
 
+std::optional<RemainingTimeMean::Shown> RemainingTimeMean::Add(int batchSeconds, int fileSeconds,
+                                                               std::time_t now) {
+  if (batchSeconds >= 0) {
+    batchSum_ += batchSeconds;
+    ++batchCount_;
+  }
+  if (fileSeconds >= 0) {
+    fileSum_ += fileSeconds;
+    ++fileCount_;
+  }
+  if (now <= lastShown_) return std::nullopt;
+  Shown shown;
+  if (batchCount_ > 0) shown.batchSeconds = static_cast<int>(batchSum_ / batchCount_);
+  if (fileCount_ > 0) shown.fileSeconds = static_cast<int>(fileSum_ / fileCount_);
+  batchSum_ = fileSum_ = batchCount_ = fileCount_ = 0;
+  lastShown_ = now;
+  return shown;
+}
+
 }  // namespace transfer

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 
 namespace transfer {
@@ -68,6 +69,31 @@ class BarTextGate {
   uint32_t range_ = 0;
   uint32_t lastRenewed_ = 0;
   int smallAdvances_ = 0;
+};
+
+// The remaining times as the progress panels show them: the estimates of every progress step
+// are gathered, and once a new wall-clock second has begun the mean of those received since the
+// last shown one is shown. Unknown (negative) estimates never enter a mean.
+class RemainingTimeMean {
+ public:
+  // The means to show; -1 where no known estimate came since the last shown second.
+  struct Shown {
+    int batchSeconds = -1;
+    int fileSeconds = -1;
+  };
+  // `start` counts as the second last shown, so the first mean shows once a later second began.
+  explicit RemainingTimeMean(std::time_t start = 0) : lastShown_(start) {}
+
+  // Adds one step's estimates; answers the means (sum / count, truncated) when `now` is later
+  // than the second last shown, and then starts gathering anew.
+  std::optional<Shown> Add(int batchSeconds, int fileSeconds, std::time_t now);
+
+ private:
+  int64_t batchSum_ = 0;
+  int64_t fileSum_ = 0;
+  int64_t batchCount_ = 0;
+  int64_t fileCount_ = 0;
+  std::time_t lastShown_;
 };
 
 }  // namespace transfer

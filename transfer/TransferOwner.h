@@ -32,6 +32,12 @@ class ITransferOwner {
                            uint32_t fileBytes) = 0;
   // After every block; -1 is an unknown time.
   virtual void SetRemaining(int batchSeconds, int fileSeconds) = 0;
+  // Before each file, after SetFile: the picture of the file being sent (the file read, which is
+  // the converted copy for a converted photo), or an empty path when the file is no image.
+  virtual void ShowImage(const std::string& /*path*/) {}
+  // Around the check exchange: the wait cursor is shown from the first call until the second.
+  virtual void BeginWaitCursor() {}
+  virtual void EndWaitCursor() {}
 };
 
 }  // namespace transfer

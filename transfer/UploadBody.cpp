@@ -14,7 +14,6 @@ UploadBody::UploadBody(std::string leading, std::vector<BodyFile> files, std::st
       hooks_(hooks),
       delimiter_(std::move(delimiter)) {
   if (!delimiter_.empty()) {
-    searcher_.emplace(delimiter_.data(), delimiter_.data() + delimiter_.size());
     carry_.reserve(delimiter_.size());
     joined_.reserve(2 * delimiter_.size());
   }
@@ -56,20 +55,37 @@ bool UploadBody::CopyText(const std::string& text, char* buffer, size_t capacity
   return true;
 }
 
+bool UploadBody::Contains(const char* bytes, size_t size) const {
+  // The C library's search runs through file data at several gigabytes a second, well ahead of
+  // a Boyer-Moore-Horspool loop over the same bytes.
+  return ::memmem(bytes, size, delimiter_.data(), delimiter_.size()) != nullptr;
+}
+
 bool UploadBody::CompletesDelimiter(const char* block, size_t size) {
-  if (!searcher_ || size == 0) return false;
+  if (delimiter_.empty() || size == 0) return false;
   const size_t keep = delimiter_.size() - 1;
   // One that starts in the bytes before this block and ends in it.
   if (!carry_.empty()) {
     joined_.assign(carry_);
     joined_.append(block, std::min(size, keep));
-    const char* begin = joined_.data();
-    const char* end = begin + joined_.size();
-    if (std::search(begin, end, *searcher_) != end) return true;
+    if (Contains(joined_.data(), joined_.size())) return true;
   }
-  if (std::search(block, block + size, *searcher_) != block + size) return true;
+  if (Contains(block, size)) return true;
   if (size >= keep) {
-    carry_.assign(block + size - keep, keep);
+    // Only a tail that is itself the start of the delimiter can be completed by the next block;
+    // in file data there is almost never one, and the next block then needs no second search.
+    carry_.clear();
+    const char first = delimiter_[0];
+    const char* end = block + size;
+    for (const char* at = block + size - keep;
+         (at = static_cast<const char*>(std::memchr(at, first, static_cast<size_t>(end - at))));
+         ++at) {
+      const auto length = static_cast<size_t>(end - at);
+      if (std::memcmp(at, delimiter_.data(), length) == 0) {
+        carry_.assign(at, length);
+        break;
+      }
+    }
   } else {
     carry_.append(block, size);
     if (carry_.size() > keep) carry_.erase(0, carry_.size() - keep);

@@ -98,16 +98,17 @@ class UploadBody : public IRequestBody {
   bool CopyText(const std::string& text, char* buffer, size_t capacity, size_t& used);
   size_t Abort(BodyStop stop);
   // True when the delimiter text occurs in the current file's data up to and including this
-  // block; keeps the block's last bytes for the next one.
+  // block; keeps the block's tail that begins the delimiter, if any, for the next one.
   bool CompletesDelimiter(const char* block, size_t size);
+  // True when the delimiter text occurs in `bytes`.
+  bool Contains(const char* bytes, size_t size) const;
 
   std::string leading_;
   std::vector<BodyFile> files_;
   std::string trailing_;
   IUploadBodyHooks* hooks_;
   std::string delimiter_;
-  std::optional<std::boyer_moore_horspool_searcher<const char*>> searcher_;
-  std::string carry_;   // the current file's last bytes, one fewer than the delimiter holds
+  std::string carry_;   // the current file's last bytes that begin the delimiter (fewer than it)
   std::string joined_;  // carry_ followed by the start of the next block
   std::vector<uint64_t> dataStart_;    // where each file's data begins in the body
   std::vector<uint64_t> bytesBefore_;  // file data of the files before each file

@@ -149,9 +149,22 @@ UploadTransfer::~UploadTransfer() {
   if (runDepth_ == 0) connection_->Close();
 }
 
-void UploadTransfer::SetCancelKey() { cancelKey_ = owner_.Control().CancelKey(); }
+void UploadTransfer::SetCancelKey() {
+  cancelKey_ = owner_.Control().CancelKey();
+  goneKnown_ = false;
+}
 
-bool UploadTransfer::Gone() const { return platform::IsCancelled(cancelKey_) != 0; }
+bool UploadTransfer::Gone() const {
+  // Asked after every block of file data; the registry's lock is taken only when some entry has
+  // changed since the last answer.
+  const uint64_t generation = platform::CancelRegistryGeneration();
+  if (!goneKnown_ || generation != goneGeneration_) {
+    gone_ = platform::IsCancelled(cancelKey_) != 0;
+    goneGeneration_ = generation;
+    goneKnown_ = true;
+  }
+  return gone_;
+}
 
 bool UploadTransfer::Connect() {
   if (connected_) return true;
@@ -257,6 +270,7 @@ void UploadTransfer::ShowFile(size_t file) {
   owner_.SetTotals(BatchBarRange(batchTotal_, run_.perFile), sent.sourceSize);
   owner_.SetFile(sent.shownName, sent.sourceSize, batchTotal_,
                  run_.firstIndex + static_cast<int>(file), run_.count);
+  owner_.ShowImage(sent.image ? sent.sourcePath : std::string());
   fileStart_ = std::time(nullptr);
 }
 
@@ -380,8 +394,9 @@ std::vector<UploadTransfer::RequestFile> UploadTransfer::FilesToSend(uploadlist:
     const bool dropZone = platform::ControlTypeOf(variant_) == platform::ControlType::DropZone;
     file.shownName = dropZone ? entry->GetDisplayName() : file.sourcePath;
     file.fileName = FileNameToSend(*entry, single);
-    file.contentTypeLine = entry->IsImage() ? ImageContentType(entry->GetImageFormat())
-                                            : std::string(kOctetContentType);
+    file.image = entry->IsImage();
+    file.contentTypeLine =
+        file.image ? ImageContentType(entry->GetImageFormat()) : std::string(kOctetContentType);
     files.push_back(std::move(file));
   }
   return files;

@@ -115,6 +115,7 @@ class UploadTransfer : private IUploadBodyHooks {
     std::string shownName;  // as the panel shows it
     std::string fileName;   // as sent in the part header
     std::string contentTypeLine;
+    bool image = false;  // the entry is an image: the panel shows its picture while it is sent
   };
   // What the current request's body needs to know about the run.
   struct RunState {
@@ -213,6 +214,10 @@ class UploadTransfer : private IUploadBodyHooks {
   int abortRequested_ = 0;
   int16_t variant_ = 0;
   std::string cancelKey_;
+  // The last answer of Gone and the registry's generation it was read at.
+  mutable bool goneKnown_ = false;
+  mutable bool gone_ = false;
+  mutable uint64_t goneGeneration_ = 0;
   int runDepth_ = 0;
 
   uint32_t batchTotal_ = 0;

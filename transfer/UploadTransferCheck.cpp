@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/ControlValues.h"
 #include "platform/DialogService.h"
@@ -80,6 +81,26 @@ bool UploadTransfer::BuildCheckLines(uploadlist::UploadList& list, std::string& 
 
 bool UploadTransfer::Check(uploadlist::UploadList& list, std::string& errorText) {
   if (!connected_) return false;
+
+  // The wait cursor shows until the check has ended, whichever way. An object that died inside a
+  // pump tells its owner nothing more; the owner takes the cursor down when its window goes.
+  class WaitCursor {
+   public:
+    WaitCursor(ITransferOwner& owner, std::shared_ptr<bool> alive)
+        : owner_(owner), alive_(std::move(alive)) {
+      owner_.BeginWaitCursor();
+    }
+    ~WaitCursor() {
+      if (*alive_) owner_.EndWaitCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+   private:
+    ITransferOwner& owner_;
+    std::shared_ptr<bool> alive_;
+  };
+  const WaitCursor wait(owner_, alive_);
 
   std::string lines;
   uint64_t length = 0;

@@ -32,14 +32,27 @@ void GradientProgress::SetRange(int32_t minimum, int32_t maximum) {
   minimum_ = minimum;
   maximum_ = maximum;
   position_ = minimum;
-  QProgressBar::setRange(minimum, std::max(minimum, maximum));
-  update();
+  PassOn([&] { QProgressBar::setRange(minimum, std::max(minimum, maximum)); });
 }
 
 void GradientProgress::SetPos(int32_t position) {
   position_ = position;
-  update();
-  QProgressBar::setValue(position);
+  PassOn([&] { QProgressBar::setValue(position); });
+}
+
+template <typename Change>
+void GradientProgress::PassOn(const Change& change) {
+  // QProgressBar repaints at once, inside the call, whenever it thinks the change shows (and
+  // with its own paint replaced it never learns what was shown, so it always thinks so). A
+  // transfer moves the bar between blocks; the repaint is left to the event loop, which merges
+  // all changes made since the last frame into one paint.
+  if (!updatesEnabled()) {
+    change();
+    return;
+  }
+  setUpdatesEnabled(false);
+  change();
+  setUpdatesEnabled(true);  // schedules the paint
 }
 
 QString GradientProgress::PercentText() const {

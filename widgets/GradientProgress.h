@@ -26,7 +26,8 @@ class GradientProgress : public QProgressBar {
 
   // Stores both ends, sets the position to the minimum and passes the range on.
   void SetRange(int32_t minimum, int32_t maximum);
-  // Stores the position, repaints without erasing and passes it on.
+  // Stores the position, schedules a repaint without erasing and passes it on. Neither call
+  // paints: the paint comes with the event loop's next frame, however often the bar moved.
   void SetPos(int32_t position);
   void SetStep(int32_t step) { step_ = step; }
 
@@ -83,6 +84,10 @@ class GradientProgress : public QProgressBar {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // Makes a change to the underlying QProgressBar without the immediate repaint it would do.
+  template <typename Change>
+  void PassOn(const Change& change);
+
   int32_t minimum_ = 0;
   int32_t maximum_ = 100;
   int32_t step_ = 10;

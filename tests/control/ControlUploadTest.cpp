@@ -4,10 +4,15 @@
 #include <Magick++.h>
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QPixmap>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "control/Dispatch.h"
@@ -18,6 +23,8 @@
 #include "panels/FileCollectorBox.h"
 #include "panels/FileSelectorBox.h"
 #include "panels/PreviewStrip.h"
+#include "panels/ProgressStrip.h"
+#include "panels/ProgressorBox.h"
 #include "tests/control/ControlFixture.h"
 #include "tests/support/Sandbox.h"
 #include "tests/transfer/CaptureServer.h"
@@ -41,8 +48,10 @@ class ControlUploadTest : public controltest::ControlTest {
     folder = testsupport::MakeTempFolder("upload");
   }
 
-  void MakeJpeg(const std::string& path, int width, int height) {
+  void MakeJpeg(const std::string& path, int width, int height, bool noisy = false) {
     Magick::Image image(Magick::Geometry(width, height), Magick::Color("orange"));
+    // Noise keeps the JPEG large, whatever its quality.
+    if (noisy) image.addNoise(Magick::GaussianNoise);
     image.magick("JPEG");
     image.write(path);
   }
@@ -330,6 +339,132 @@ TEST_F(ControlUploadTest, APreviewMadeForTheStandardControlIsShownInItsStrip) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(strip->PreviewLoaded());
   EXPECT_EQ(strip->Picture().GetWidth(), 60);
+}
+
+// A run through the real boxes for each control type: the progress box is shown while the files
+// go out, its batch strip follows the files, the drop zone asks about files over MaxFileSize,
+// and the control returns to its files afterwards.
+TEST_F(ControlUploadTest, EachControlTypeRunsThroughItsProgressBox) {
+  struct Case {
+    const char* name;
+    int16_t controlType;
+    int32_t maxFileSize;     // drop zone only; 0 for no limit
+    const char* sizeAnswer;  // the size dialog's answer, "" when none is expected
+    size_t requests;         // upload requests the server receives
+    const char* lineShown;   // a piece of the batch strip's file line while a reply is awaited
+    size_t listAfter;
+  };
+  const Case cases[] = {
+      {"standard", 0, 0, "", 1, "Datei 2 von 2...", 2},
+      {"single image", 1, 0, "", 1, "(Datei 1 von 1)", 1},
+      {"drop zone", 2, 0, "", 2, "Übertrage: ", 2},
+      {"drop zone, size dialog accepted", 2, 20000, "Hochladen", 1, "Übertrage: ", 1},
+      {"drop zone, size dialog declined", 2, 20000, "Abbrechen", 0, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each upload's reply waits until the test has looked at the box (at most five seconds),
+    // while the control pumps its messages.
+    std::atomic<bool> awaiting{false};
+    std::atomic<bool> looked{false};
+    CaptureServer server([&](const CapturedRequest& request) -> ServerReply {
+      if (request.requestLine.find("URI_Check") != std::string::npos) {
+        return {200, "CHECK_RESULT 0;ok\r\n"};
+      }
+      looked = false;
+      awaiting = true;
+      for (int waited = 0; waited < 500 && !looked; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      awaiting = false;
+      return {};
+    });
+    dialogs.ClearBoxes();
+    CUploadCtrl ctrl;
+    RecordingSink sink;
+    ctrl.SetEventSink(&sink);
+    ASSERT_EQ(control::PutPropertyByName(ctrl, "ControlType", Variant::I2(c.controlType)),
+              control::kSOk);
+    ASSERT_EQ(control::PutPropertyByName(ctrl, "Server", Variant::Text(server.Url())),
+              control::kSOk);
+    ASSERT_EQ(control::PutPropertyByName(ctrl, "UseCheck", Variant::Bool(true)), control::kSOk);
+    ASSERT_EQ(control::PutPropertyByName(ctrl, "MaxFileSize", Variant::I4(c.maxFileSize)),
+              control::kSOk);
+    ctrl.resize(600, 300);
+    ctrl.show();
+    ASSERT_TRUE(ctrl.Create());
+    // A small photo and a large one: in the drop zone the small one comes first, so it fits the
+    // batch limit and the large one does not. The single-image control keeps one photo.
+    const std::string prefix = folder + "/" + std::to_string(&c - cases);
+    const std::string small = prefix + "-klein.jpg";
+    const std::string large = prefix + "-gross.jpg";
+    MakeJpeg(small, 40, 30);
+    MakeJpeg(large, 1600, 1200, true);
+    if (c.controlType != 1) ctrl.Add(small);
+    ctrl.Add(large);
+    sink.events.clear();
+    if (*c.sizeAnswer) dialogs.QueueAnswer(c.sizeAnswer);
+
+    std::vector<int> views;
+    std::vector<QString> lines;
+    std::vector<bool> pictures;
+    int looks = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!awaiting || looked) return;
+      panels::CProgressorBox* box = ctrl.ProgressorBox();
+      box->PresentPending();
+      const panels::CProgressPanel* panel = box->Panel();
+      const panels::CProgressStrip* batch = panel->BatchStrip();
+      const QString line = (c.controlType == 2 ? batch->SendingName() : batch->FileLine())->text();
+      // The last bytes may leave the machine a moment after the server has read them: the box
+      // is looked at again until it names the file (a few hundred looks at most).
+      if (!line.contains(QString::fromUtf8(c.lineShown)) && ++looks < 200) return;
+      looks = 0;
+      views.push_back(ctrl.GetViewMode());
+      lines.push_back(line);
+      pictures.push_back(panel->ImageStatic() && !panel->ImageStatic()->pixmap().isNull());
+      looked = true;
+    });
+    poll.start(2);
+    ctrl.Upload();
+    poll.stop();
+
+    std::vector<CapturedRequest> uploads;
+    for (const auto& request : server.Requests()) {
+      if (request.requestLine.find("upload") != std::string::npos) uploads.push_back(request);
+    }
+    ASSERT_EQ(uploads.size(), c.requests);
+    for (const auto& upload : uploads) EXPECT_TRUE(upload.complete);
+    EXPECT_EQ(ctrl.GetViewMode(), 1);
+    EXPECT_TRUE(ctrl.ProgressorBox()->isHidden());
+    EXPECT_EQ(ctrl.FileCollectorBox()->List().GetCount(), c.listAfter);
+    if (*c.sizeAnswer) {
+      ASSERT_FALSE(dialogs.Boxes().empty());
+      EXPECT_EQ(dialogs.Boxes()[0].kind, "size");
+      ASSERT_EQ(dialogs.Boxes()[0].paths.size(), 1u);
+      EXPECT_EQ(dialogs.Boxes()[0].paths[0], large);
+    } else {
+      EXPECT_TRUE(dialogs.Boxes().empty()) << dialogs.Boxes().front().text;
+    }
+    // Every request's reply was awaited with the progress box on screen, its strip naming the
+    // file sent last and, with DisplayImageAtUpload on from the start, picturing it.
+    ASSERT_EQ(lines.size(), c.requests);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(views[i], 3);
+      EXPECT_TRUE(lines[i].contains(QString::fromUtf8(c.lineShown))) << lines[i].toStdString();
+      EXPECT_EQ(pictures[i], c.controlType != 2);
+    }
+    if (c.requests == 0) continue;
+    ASSERT_FALSE(sink.events.empty());
+    EXPECT_EQ(sink.events.back().name, "Refresh");
+    EXPECT_EQ(sink.events.back().args.at(0), Variant::I2(0));
+    if (c.controlType != 2) {
+      const panels::CProgressStrip* batch = ctrl.ProgressorBox()->Panel()->BatchStrip();
+      EXPECT_TRUE(batch->PercentLabel()->text().contains(" % von "))
+          << batch->PercentLabel()->text().toStdString();
+    }
+  }
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ class FakeBoxOwner : public panels::IBoxOwner, public widgets::ISkinBitmapOwner 
   std::vector<uint32_t> directRuns;
   // Runs during Upload (to close the control meanwhile).
   std::function<void()> onUpload;
+  int fileViews = 0;
 
   platform::IUploadControl& Control() override { return control; }
   void Upload() override {
@@ -40,7 +41,7 @@ class FakeBoxOwner : public panels::IBoxOwner, public widgets::ISkinBitmapOwner 
     if (onUpload) onUpload();
   }
   bool BrowseForFiles() override { return true; }
-  void ShowFileView() override {}
+  void ShowFileView() override { ++fileViews; }
   int RunUpload(uploadlist::UploadList& list) override {
     directRuns.push_back(list.GetCount());
     return 0;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -50,4 +53,28 @@ TEST(CancelRegistry, WorkersMayReadWhileTheUiThreadWrites) {
   stop = true;
   for (auto& t : readers) t.join();
   SUCCEED();
+}
+
+// Every kind of change moves the generation on, so a reader that cached an answer with the
+// generation it read at never keeps a stale one; reads leave it as it is.
+TEST(CancelRegistry, EveryChangeMovesTheGenerationOn) {
+  const std::string key = FormatCancelKey(NewWindowHandle());
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"set", [&] { SetCancelFlag(key, 0); }},
+      {"set again to the same value", [&] { SetCancelFlag(key, 0); }},
+      {"set to cancelled", [&] { SetCancelFlag(key, 1); }},
+      {"removed", [&] { RemoveCancelKey(key); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const uint64_t before = CancelRegistryGeneration();
+    (void)IsCancelled(key);
+    EXPECT_EQ(CancelRegistryGeneration(), before);
+    step.change();
+    EXPECT_GT(CancelRegistryGeneration(), before);
+  }
 }

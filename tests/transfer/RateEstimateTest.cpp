@@ -105,5 +105,36 @@ TEST(RateEstimateTest, BarTextIsRenewedOnlyAfterHalfAPercent) {
   EXPECT_TRUE(gate.Update(10).moveBar);  // the count of small advances starts again
 }
 
+// The panels show the mean of the estimates received since the last shown second, once a new
+// second has begun; unknown estimates stay out of the mean.
+TEST(RateEstimateTest, RemainingTimesShowTheMeanOncePerSecond) {
+  RemainingTimeMean mean(100);  // the panel was made in second 100
+  struct {
+    int batch, file;
+    std::time_t now;
+    bool shown;
+    int batchShown, fileShown;
+  } const steps[] = {
+      {-1, -1, 100, false, 0, 0},  // the first second: nothing measured, nothing shown
+      {30, 20, 100, false, 0, 0},  // gathered, but second 100 was the last one shown
+      {31, -1, 100, false, 0, 0},
+      {35, 23, 101, true, 32, 21},  // (30 + 31 + 35) / 3 and (20 + 23) / 2, truncated
+      {10, 10, 101, false, 0, 0},   // a new gathering, shown in a later second only
+      {20, -1, 101, false, 0, 0},
+      {-1, -1, 103, true, 15, 10},  // seconds without a step do not matter
+      {-1, -1, 104, true, -1, -1},  // nothing known since: both shown empty
+      {7, 8, 103, false, 0, 0},     // a clock that goes back shows nothing until it passes 104
+      {9, 9, 105, true, 8, 8},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(testing::Message() << s.batch << " " << s.file << " at " << s.now);
+    const auto shown = mean.Add(s.batch, s.file, s.now);
+    ASSERT_EQ(shown.has_value(), s.shown);
+    if (!shown) continue;
+    EXPECT_EQ(shown->batchSeconds, s.batchShown);
+    EXPECT_EQ(shown->fileSeconds, s.fileShown);
+  }
+}
+
 }  // namespace
 }  // namespace transfer

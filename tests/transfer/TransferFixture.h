@@ -48,6 +48,9 @@ class FakeOwner : public transfer::ITransferOwner {
   };
   std::vector<Progress> progress;
   std::vector<std::pair<int, int>> remaining;
+  std::vector<std::string> images;  // the pictures shown, one per file ("" for no image)
+  int waitCursor = 0;               // how many wait cursors are shown now
+  int waitCursorsShown = 0;         // how many were ever shown
   // Runs after every SetProgress (that is, after every block, before the pump).
   std::function<void()> onProgress;
 
@@ -70,6 +73,12 @@ class FakeOwner : public transfer::ITransferOwner {
   void SetRemaining(int batchSeconds, int fileSeconds) override {
     remaining.emplace_back(batchSeconds, fileSeconds);
   }
+  void ShowImage(const std::string& path) override { images.push_back(path); }
+  void BeginWaitCursor() override {
+    ++waitCursor;
+    ++waitCursorsShown;
+  }
+  void EndWaitCursor() override { --waitCursor; }
 
   // Forgets what earlier runs reported and reopens the control's window, for the next case of
   // a table.
@@ -78,6 +87,8 @@ class FakeOwner : public transfer::ITransferOwner {
     files.clear();
     progress.clear();
     remaining.clear();
+    images.clear();
+    waitCursor = waitCursorsShown = 0;
     onProgress = nullptr;
     control.refreshEvents.clear();
     control.propRefresh.clear();

@@ -87,5 +87,50 @@ TEST(UploadBodyTest, LocateTellsWhichFileDataABodyCountEndsIn) {
   }
 }
 
+// The delimiter is found wherever it lies in a file, also across the boundary of two 1024-byte
+// blocks at every split, and only a whole one stops the body: beginnings of it left at a block's
+// end that the next block does not complete let the file through.
+TEST(UploadBodyTest, TheDelimiterIsFoundAtEveryPlaceAndOnlyWhole) {
+  const std::string folder = testsupport::MakeTempFolder("delimiter");
+  const std::string delimiter = "--~~~~~~~~13135263082950";
+  struct Case {
+    std::string name;
+    std::string bytes;
+    bool holds;
+  };
+  std::vector<Case> cases;
+  for (size_t start = 1024 - delimiter.size(); start <= 1025; ++start) {
+    cases.push_back({"whole at " + std::to_string(start),
+                     std::string(start, 'x') + delimiter + std::string(600, 'y'), true});
+    // A beginning at the block's end that a near miss follows.
+    std::string nearMiss = delimiter;
+    nearMiss.back() = '1';
+    cases.push_back({"near miss at " + std::to_string(start),
+                     std::string(start, 'x') + nearMiss + std::string(600, 'y'), false});
+  }
+  // Beginnings of the delimiter just before the one that is whole: the earliest is not the one.
+  cases.push_back({"dashes before a split one",
+                   std::string(1000, 'x') + "-" + "--~" + delimiter + std::string(100, 'y'), true});
+  cases.push_back(
+      {"only dashes at the split",
+       std::string(1022, 'x') + "--" + "x" + delimiter.substr(2) + std::string(100, 'y'), false});
+  cases.push_back({"in the last short block", std::string(2048 + 10, 'x') + delimiter, true});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder + "/f.bin";
+    ASSERT_TRUE(testsupport::WriteFile(path, c.bytes));
+    RecordingHooks hooks;
+    transfer::UploadBody body(std::string(10, 'L'),
+                              {{path, static_cast<uint32_t>(c.bytes.size()), "HHHHH"}},
+                              std::string(6, 'T'), &hooks, delimiter);
+    char piece[700];
+    size_t got = 0;
+    while ((got = body.Fill(piece, sizeof piece)) != 0 && got != transfer::IRequestBody::kAbort) {
+    }
+    EXPECT_EQ(got == transfer::IRequestBody::kAbort, c.holds);
+    EXPECT_EQ(body.Stop() == transfer::BodyStop::kDelimiterInFile, c.holds);
+  }
+}
+
 }  // namespace
 }  // namespace transfertest

@@ -261,6 +261,70 @@ TEST_F(TransferTest, ConvertedEntryIsSentFromItsCopyUnderItsUploadName) {
   EXPECT_EQ(owner.files[0].name, entry->GetConvertedPath());
 }
 
+// The panel is given the picture of every image while it is sent (the converted copy for a
+// converted photo) and an empty path for any other file; the check shows the wait cursor while
+// its reply is awaited and takes it down however it ends.
+TEST_F(TransferTest, PanelShowsEachPictureAndTheWaitCursorDuringTheCheck) {
+  struct Case {
+    const char* name;
+    int status;
+    const char* checkReply;
+    int result;
+  };
+  const Case cases[] = {
+      {"check passes", 200, "CHECK_RESULT 0;ok\r\n", 1},
+      {"check answered 404", 404, "", 0},
+      {"check reply malformed", 200, "hallo\r\n", 0},
+  };
+  {
+    Magick::Image image(Magick::Geometry(64, 48), Magick::Color("blue"));
+    image.write(folder + "/photo.png");
+  }
+  MakeJpeg(folder + "/foto.jpg");
+  MakeFile(folder + "/notiz.txt", "text");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    owner.Reset();
+    dialogs.ClearBoxes();
+    CaptureServer server([&c](const CapturedRequest& request) -> ServerReply {
+      if (request.requestLine.find("URI_Check") != std::string::npos) {
+        return {c.status, c.checkReply};
+      }
+      return {};
+    });
+    owner.control.server = server.Url();
+    owner.control.useCheck = 1;
+    auto list = MakeList({folder + "/foto.jpg", folder + "/notiz.txt"});
+    list->SetExtensionList("png", 2);
+    list->Add(owner.control.Window(), folder + "/photo.png", true);
+    std::string key;
+    uploadlist::UploadEntry* entry = nullptr;
+    std::string converted;
+    list->ResetIteration();
+    while (list->GetNext(key, entry)) {
+      if (entry->GetFileName() != "photo.png") continue;
+      ASSERT_EQ(entry->CreateConvertedCopy("32x24", 2, 0, 0), 1);
+      converted = entry->GetConvertedPath();
+    }
+    ASSERT_FALSE(converted.empty());
+    std::vector<int> cursorWhilePumping;
+    owner.control.onPump = [&] { cursorWhilePumping.push_back(owner.waitCursor); };
+    MakeTransfer();
+
+    EXPECT_EQ(Run(*list), c.result);
+    EXPECT_EQ(owner.waitCursorsShown, 1);
+    EXPECT_EQ(owner.waitCursor, 0);
+    ASSERT_FALSE(cursorWhilePumping.empty());
+    EXPECT_EQ(cursorWhilePumping.front(), 1);  // the check pumps while its reply is awaited
+    if (c.result == 1) {
+      EXPECT_EQ(owner.images, (std::vector<std::string>{folder + "/foto.jpg", "", converted}));
+      EXPECT_EQ(cursorWhilePumping.back(), 0);  // the upload's pumps come after the check
+    } else {
+      EXPECT_TRUE(owner.images.empty());
+    }
+  }
+}
+
 // Each file is shown before its first progress step, in list order, and its steps climb to its
 // full size; the batch ends at 100 %.
 TEST_F(TransferTest, ProgressShowsEachFileInOrderUpToItsFullSize) {

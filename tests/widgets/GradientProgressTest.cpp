@@ -1,6 +1,10 @@
 // The gradient progress bar: its bands, its end, and the percent text split between colours.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+
 #include "tests/widgets/WidgetFixture.h"
 #include "widgets/GradientProgress.h"
 
@@ -131,6 +135,35 @@ TEST(GradientProgressTest, TheBarEndIsThePositionsShareOfTheMaximum) {
   EXPECT_NE(widgettest::Pixel(image, 99, 5), kBackground);
   EXPECT_EQ(widgettest::Pixel(image, 102, 5), kBackground);
   EXPECT_TRUE(bar.testAttribute(Qt::WA_OpaquePaintEvent)) << "painted without erasing";
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// A transfer moves the bar between blocks of data: the moves must not paint one by one inside
+// the calls, but once, with the event loop's next frame.
+TEST(GradientProgressTest, MovesArePaintedOnceByTheEventLoop) {
+  GradientProgress bar;
+  bar.resize(200, 15);
+  bar.show();
+  QCoreApplication::processEvents();
+  PaintCounter counter;
+  bar.installEventFilter(&counter);
+
+  bar.SetRange(0, 1000);
+  for (int position = 1; position <= 1000; position += 7) bar.SetPos(position);
+  EXPECT_EQ(counter.paints, 0);
+  EXPECT_EQ(bar.value(), 995);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(counter.paints, 1);
+  EXPECT_EQ(bar.Pos(), 995);
 }
 
 }  // namespace
