@@ -10,12 +10,15 @@
 
 #include "panels/BoxOwner.h"
 #include "panels/FileSelectorBox.h"
+#include "panels/SkinPictures.h"
 #include "platform/CancelRegistry.h"
 #include "platform/ControlValues.h"
 #include "platform/ProcessValues.h"
 #include "transfer/TransferCodes.h"
 #include "uploadlist/FormatSize.h"
 #include "widgets/DesignFont.h"
+#include "widgets/SkinBitmapOwner.h"
+#include "widgets/TipButton.h"
 
 namespace panels {
 namespace {
@@ -86,9 +89,21 @@ void CFileCollectorBox::CreateWindow() {
   panel->setProperty("childId", 1);
   auto* layout = new QVBoxLayout(panel);
   layout->setContentsMargins(0, 0, 0, 0);
-  // The standard variant browses the local folders in the upper pane, the list below.
+  // The standard variant browses the local folders in the upper pane, the list below; the
+  // skin pictures frame the upper pane, and the drop zone's strip carries the skin's arrow.
+  auto* skinOwner = dynamic_cast<widgets::ISkinBitmapOwner*>(&owner_);
   if (controlType_ != kSingleImageType && controlType_ != kDropZoneType) {
+    skinPictures_ = std::make_unique<CSkinPictures>(
+        skinOwner, QString::fromStdString(owner_.WorkspaceSectionTitle()),
+        QString::fromStdString(owner_.UploadSectionTitle()), panel);
+    layout->addWidget(skinPictures_->BannerRow());
     layout->addWidget(new CFileSelectorBox(*this, control, panel), 1);
+    layout->addWidget(skinPictures_->Band());
+  } else if (controlType_ == kDropZoneType) {
+    dropStrip_ =
+        MakeDropZoneStrip(skinOwner, QString::fromStdString(owner_.ContentLine1()), panel);
+    dropStrip_->setFixedHeight(24);
+    layout->addWidget(dropStrip_);
   }
   auto* view = new QListWidget(panel);
   view->setObjectName("CTransferList");
@@ -126,6 +141,16 @@ void CFileCollectorBox::DestroyWindow() {
   }
   panel_ = nullptr;
   view_ = nullptr;
+  skinPictures_.reset();
+  dropStrip_ = nullptr;
+}
+
+void CFileCollectorBox::SetPanelBitmap(int slot, const std::string& fileName) {
+  if (slot == widgets::kArrowSlot) {
+    if (dropStrip_) dropStrip_->SetSkinBitmap(slot, fileName);
+  } else if (skinPictures_) {
+    skinPictures_->SetPanelBitmap(slot, fileName);
+  }
 }
 
 void CFileCollectorBox::AddPath(const std::string& path) {

@@ -4,14 +4,20 @@
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/WindowHandle.h"
 #include "uploadlist/UploadList.h"
 
+namespace widgets {
+class CTipButton;
+}
+
 namespace panels {
 
 class IBoxOwner;
+class CSkinPictures;
 
 // The transfer area: owns the upload list for the whole life of the control and shows it. The
 // box object lives as long as the control; its window (the panel inside it) is built by
@@ -56,6 +62,9 @@ class CFileCollectorBox : public QWidget {
   void SyncStatusRows() {}
   // A preview became ready (message 1125): the preview pane repaints (none yet).
   void RefreshPreview() {}
+  // A skin bitmap was fetched: the standard panel shows slots 0 to 2, the drop-zone strip slot 3;
+  // a file that cannot be loaded gives the built-in picture and is asked for again.
+  void SetPanelBitmap(int slot, const std::string& fileName);
   // The rows as shown (tests and the later panels).
   QListWidget* ListView() const { return view_; }
 
@@ -70,6 +79,8 @@ class CFileCollectorBox : public QWidget {
   platform::WindowHandle handle_ = 0;
   QPointer<QWidget> panel_;
   QPointer<QListWidget> view_;
+  std::unique_ptr<CSkinPictures> skinPictures_;
+  QPointer<widgets::CTipButton> dropStrip_;
 };
 
 }  // namespace panels
