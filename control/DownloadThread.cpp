@@ -131,24 +131,19 @@ bool CDownloadThread::ProcessOneRequest(
       queues_->TakeNext(std::chrono::steady_clock::now(), nextDue);
   if (!request) return false;
   const SkinDownload download = session_.Download(request->url, stop_);
-  queues_->EndInFlight(*request);
-  switch (download.result) {
-    case kSkinDownloadComplete:
-      queues_->PostResult(SkinResult{request->slot, download.path, download.size, true});
-      break;
-    case kSkinDownloadTryAgain: {
-      SkinRequest again = *request;
-      if (download.lengthMismatch) {
-        ++again.attempt;
-        if (again.attempt >= kMaxLengthAttempts) break;
-        again.notBefore = std::chrono::steady_clock::now() + RetryPause(again.attempt);
-      }
-      queues_->Queue(again);
-      break;
+  std::optional<SkinResult> result;
+  std::optional<SkinRequest> again;
+  if (download.result == kSkinDownloadComplete) {
+    result = SkinResult{request->slot, download.path, download.size, true};
+  } else if (download.result == kSkinDownloadTryAgain) {
+    again = *request;
+    if (download.lengthMismatch) {
+      ++again->attempt;
+      again->notBefore = std::chrono::steady_clock::now() + RetryPause(again->attempt);
+      if (again->attempt >= kMaxLengthAttempts) again.reset();
     }
-    default:
-      break;
   }
+  queues_->Finish(*request, result, again);
   return true;
 }
 

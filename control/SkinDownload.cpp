@@ -64,7 +64,12 @@ std::FILE* CreateScratch(const std::string& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return nullptr;
   std::FILE* file = ::fdopen(fd, "wb");
-  if (!file) ::close(fd);
+  if (!file) {
+    ::close(fd);
+    return nullptr;
+  }
+  // Each piece goes to the file as it is written.
+  std::setvbuf(file, nullptr, _IONBF, 0);
   return file;
 }
 

@@ -35,18 +35,24 @@ std::optional<SkinRequest> SkinQueues::TakeNext(
   return std::nullopt;
 }
 
-void SkinQueues::EndInFlight(const SkinRequest& request) {
-  std::lock_guard<std::mutex> guard(lock_);
-  const auto it = std::find(inFlight_.begin(), inFlight_.end(), request);
-  if (it != inFlight_.end()) inFlight_.erase(it);
-}
-
-void SkinQueues::PostResult(const SkinResult& result) {
+void SkinQueues::Finish(const SkinRequest& request, const std::optional<SkinResult>& result,
+                        const std::optional<SkinRequest>& again) {
   platform::WindowHandle window = 0;
   {
     std::lock_guard<std::mutex> guard(lock_);
-    results_.push_back(result);
-    window = window_;
+    const auto it = std::find(inFlight_.begin(), inFlight_.end(), request);
+    if (it != inFlight_.end()) inFlight_.erase(it);
+    if (result) {
+      results_.push_back(*result);
+      window = window_;
+    }
+    if (again) {
+      const auto same = [&again](const SkinRequest& other) { return other == *again; };
+      if (std::none_of(requests_.begin(), requests_.end(), same) &&
+          std::none_of(inFlight_.begin(), inFlight_.end(), same)) {
+        requests_.push_back(*again);
+      }
+    }
   }
   if (window != 0) {
     platform::PostToWindow(window, platform::kMsgSkinDownload, platform::kSkinDownloadParam, 0);
@@ -74,6 +80,11 @@ void SkinQueues::SetHeld(bool held) {
 std::vector<SkinRequest> SkinQueues::Queued() const {
   std::lock_guard<std::mutex> guard(lock_);
   return {requests_.begin(), requests_.end()};
+}
+
+bool SkinQueues::Idle() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return requests_.empty() && inFlight_.empty() && results_.empty();
 }
 
 std::vector<SkinRequest> SkinQueues::InFlight() const {

@@ -47,10 +47,11 @@ class SkinQueues {
   std::optional<SkinRequest> TakeNext(
       std::chrono::steady_clock::time_point now,
       std::optional<std::chrono::steady_clock::time_point>* nextDue = nullptr);
-  // Takes the request off the in-flight list (the first entry that is the same request).
-  void EndInFlight(const SkinRequest& request);
-  // Queues a finished download and tells the control window.
-  void PostResult(const SkinResult& result);
+  // Takes the request off the in-flight list (the first entry that is the same request) and, in
+  // the same step, queues its finished download (and tells the control window) or queues it
+  // again, so the lists never look idle while the request is still on its way.
+  void Finish(const SkinRequest& request, const std::optional<SkinResult>& result,
+              const std::optional<SkinRequest>& again);
   std::optional<SkinResult> TakeResult();
 
   // The window that hears of finished downloads (0: nobody).
@@ -61,6 +62,8 @@ class SkinQueues {
 
   std::vector<SkinRequest> Queued() const;
   std::vector<SkinRequest> InFlight() const;
+  // Nothing queued, in flight or waiting to be applied.
+  bool Idle() const;
 
   // The wake-ups (message 1128 with 1129) the threads have taken.
   std::atomic<int> wakeUps{0};

@@ -215,6 +215,8 @@ class CUploadCtrl : public QWidget,
   void ApplyFinishedBitmap();
   using SkinRequest = control::SkinRequest;
   std::vector<SkinRequest> PendingSkinRequests() const { return skinQueues_->Queued(); }
+  // Nothing queued, in flight or waiting to be applied (tests).
+  bool SkinDownloadsIdle() const { return skinQueues_->Idle(); }
   // While held, the download threads take no request (tests look at the queue as it was filled).
   void HoldSkinDownloads(bool held) { skinQueues_->SetHeld(held); }
 
