@@ -32,8 +32,7 @@ std::chrono::milliseconds CDownloadThread::RetryPause(int attempt) {
   return kFirstRetryPause * (1 << std::clamp(attempt - 1, 0, 16));
 }
 
-CDownloadThread::CDownloadThread(std::shared_ptr<SkinQueues> queues)
-    : queues_(std::move(queues)) {}
+CDownloadThread::CDownloadThread(std::shared_ptr<SkinQueues> queues) : queues_(std::move(queues)) {}
 
 CDownloadThread::~CDownloadThread() {
   // The last owner is either the control after a completed stop (the thread has ended and is
@@ -127,8 +126,7 @@ void CDownloadThread::Run() {
 bool CDownloadThread::ProcessOneRequest(
     std::optional<std::chrono::steady_clock::time_point>* nextDue) {
   if (stop_) return false;
-  std::optional<SkinRequest> request =
-      queues_->TakeNext(std::chrono::steady_clock::now(), nextDue);
+  std::optional<SkinRequest> request = queues_->TakeNext(std::chrono::steady_clock::now(), nextDue);
   if (!request) return false;
   const SkinDownload download = session_.Download(request->url, stop_);
   std::optional<SkinResult> result;

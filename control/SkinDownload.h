@@ -15,8 +15,8 @@ enum SkinDownloadResult : int {
 
 struct SkinDownload {
   int result = kSkinDownloadFailed;
-  std::string path;    // the cache file
-  uint32_t size = 0;   // its size in bytes when complete
+  std::string path;             // the cache file
+  uint32_t size = 0;            // its size in bytes when complete
   bool stopped = false;         // ended by the stop flag
   bool lengthMismatch = false;  // fewer or more bytes than the reply announced
 };

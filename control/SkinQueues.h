@@ -20,9 +20,7 @@ struct SkinRequest {
   std::string url;
   int attempt = 0;
   std::chrono::steady_clock::time_point notBefore{};
-  bool operator==(const SkinRequest& other) const {
-    return slot == other.slot && url == other.url;
-  }
+  bool operator==(const SkinRequest& other) const { return slot == other.slot && url == other.url; }
 };
 
 // One finished download: the slot, the cache file, its size and whether it is whole.

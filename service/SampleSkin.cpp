@@ -105,7 +105,9 @@ std::string MakeBmp8(int width, int height, const std::vector<SkinColor>& palett
 }
 
 std::vector<std::pair<std::string, std::string>> SampleSkinFiles() {
-  return {{"1.bmp", Banner()}, {"2.bmp", BandArrow()}, {"pfeil.bmp", Band()},
+  return {{"1.bmp", Banner()},
+          {"2.bmp", BandArrow()},
+          {"pfeil.bmp", Band()},
           {"arrow.bmp", DropArrow()}};
 }
 

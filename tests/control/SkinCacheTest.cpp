@@ -1,5 +1,3 @@
-#include "control/SkinCache.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,6 +5,7 @@
 #include <string>
 
 #include "control/Persistence.h"
+#include "control/SkinCache.h"
 #include "control/SkinQueues.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"

@@ -23,6 +23,7 @@
 #include "tests/control/ControlFixture.h"
 #include "tests/control/SkinTestServer.h"
 #include "tests/support/Sandbox.h"
+#include "tests/transfer/NetworkFixtures.h"
 #include "widgets/BuiltinBitmaps.h"
 #include "widgets/Drawing.h"
 #include "widgets/TipButton.h"
@@ -89,9 +90,8 @@ class SkinDownloadTest : public controltest::ControlTest {
   int Requests(const std::string& path) {
     std::lock_guard<std::mutex> guard(logLock_);
     const std::string prefix = "GET " + path + " ";
-    return static_cast<int>(std::count_if(log_.begin(), log_.end(), [&](const std::string& l) {
-      return l.rfind(prefix, 0) == 0;
-    }));
+    return static_cast<int>(std::count_if(
+        log_.begin(), log_.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
   }
   // A /stats round trip: its log line comes after those of every request answered before it.
   void SyncWithLog() {
@@ -133,8 +133,7 @@ class SkinDownloadTest : public controltest::ControlTest {
   }
   static bool HasRecords() {
     return !platform::Registry::SubKeys(platform::RegistryRoot::CurrentUser,
-                                        std::string(control::kSettingsKey) +
-                                            "\\PixwerkNg\\Bitmaps")
+                                        std::string(control::kSettingsKey) + "\\PixwerkNg\\Bitmaps")
                 .empty();
   }
 
@@ -202,8 +201,8 @@ TEST_F(SkinDownloadTest, ACachedFileWithItsRecordIsShownWithoutARequest) {
     ASSERT_TRUE(Settled(first));
   }
   SyncWithLog();
-  const int requests = Requests("/skins/1.bmp") + Requests("/skins/2.bmp") +
-                       Requests("/skins/pfeil.bmp");
+  const int requests =
+      Requests("/skins/1.bmp") + Requests("/skins/2.bmp") + Requests("/skins/pfeil.bmp");
   ASSERT_EQ(requests, 3);
 
   CUploadCtrl second;
@@ -272,8 +271,8 @@ TEST_F(SkinDownloadTest, ASourceOutsideTheDomainOrWithDotDotIsNeverFetchedNorWri
     Open(ctrl, 0, path);
     ASSERT_TRUE(Settled(ctrl));
     EXPECT_EQ(ctrl.SkinBitmapPath(0), "");
-    EXPECT_EQ(PixelOf(ctrl, 1, 1), QColor(widgets::BuiltinBitmap(widgets::BitmapId::Banner)
-                                              .pixel(1, 1)));
+    EXPECT_EQ(PixelOf(ctrl, 1, 1),
+              QColor(widgets::BuiltinBitmap(widgets::BitmapId::Banner).pixel(1, 1)));
   }
   SyncWithLog();
   EXPECT_EQ(Requests("/skins/1.bmp"), 0);
@@ -284,9 +283,9 @@ TEST_F(SkinDownloadTest, ASourceOutsideTheDomainOrWithDotDotIsNeverFetchedNorWri
 TEST_F(SkinDownloadTest, BitmapPathAndIsKorvoUserChangeThePicturesLive) {
   // A second skin whose banner is dark copper all over.
   fs::create_directories(skins_ + "/dunkel");
-  testsupport::WriteFile(skins_ + "/dunkel/1.bmp",
-                         service::MakeBmp8(150, 24, {service::kCopperDark},
-                                           [](int, int) -> uint8_t { return 0; }));
+  testsupport::WriteFile(
+      skins_ + "/dunkel/1.bmp",
+      service::MakeBmp8(150, 24, {service::kCopperDark}, [](int, int) -> uint8_t { return 0; }));
   CUploadCtrl ctrl;
   Open(ctrl, 0, "");
   const QColor builtin(widgets::BuiltinBitmap(widgets::BitmapId::Banner).pixel(1, 1));
@@ -340,6 +339,36 @@ TEST_F(SkinDownloadTest, ACachedFileThatIsNoBitmapIsFetchedAgainAFewTimesAtMost)
   EXPECT_EQ(Requests("/skins/1.bmp"), 2 + CUploadCtrl::kMaxRefetches);
   EXPECT_EQ(PixelOf(ctrl, 1, 1),
             QColor(widgets::BuiltinBitmap(widgets::BitmapId::Banner).pixel(1, 1)));
+}
+
+TEST_F(SkinDownloadTest, AnHttpsSourceWhoseCertificateIsNotTrustedIsNotFetched) {
+  const transfertest::TestCertificate certificate =
+      transfertest::MakeTestCertificate(testsupport::MakeTempFolder("tls"));
+  ASSERT_TRUE(certificate.ok) << "openssl could not make a certificate";
+  service::ServiceOptions options;
+  options.port = 0;
+  options.root = testsupport::MakeTempFolder("tlsroot");
+  options.skins = skins_;
+  options.tlsCert = certificate.certFile;
+  options.tlsKey = certificate.keyFile;
+  std::mutex lock;
+  std::vector<std::string> lines;
+  service::UploadService tls(options, [&](const std::string& line) {
+    std::lock_guard<std::mutex> guard(lock);
+    lines.push_back(line);
+  });
+  std::string error;
+  ASSERT_TRUE(tls.Start(error)) << error;
+
+  CUploadCtrl ctrl;
+  Open(ctrl, 0, "https://localhost:" + std::to_string(tls.Port()) + "/skins/");
+  ASSERT_TRUE(Settled(ctrl));
+  EXPECT_EQ(ctrl.SkinBitmapPath(0), "");
+  EXPECT_EQ(FilesBelow(temp_), std::vector<std::string>{});
+  EXPECT_FALSE(HasRecords());
+  tls.Stop();
+  std::lock_guard<std::mutex> guard(lock);
+  for (const std::string& line : lines) EXPECT_NE(line.rfind("GET /skins/", 0), 0u) << line;
 }
 
 // --- Downloads the reference service does not play -------------------------------------------

@@ -23,21 +23,21 @@ class SkinTestServer {
   explicit SkinTestServer(std::string wholeFile) : whole_(std::move(wholeFile)) {
     server_.Get("/skins/slow/1.bmp", [this](const httplib::Request&, httplib::Response& res) {
       ++slowRequests;
-      res.set_content_provider(
-          kAnnounced, "image/bmp", [this](size_t offset, size_t, httplib::DataSink& sink) {
-            if (offset == 0) {
-              const std::string first(kFirstBytes, 'B');
-              if (!sink.write(first.data(), first.size())) return false;
-              return true;
-            }
-            // Stalls until released; a client that went away ends the reply.
-            std::unique_lock<std::mutex> guard(lock_);
-            while (!released_) {
-              released_changed_.wait_for(guard, std::chrono::milliseconds(20));
-              if (!sink.is_writable()) return false;
-            }
-            return false;
-          });
+      res.set_content_provider(kAnnounced, "image/bmp",
+                               [this](size_t offset, size_t, httplib::DataSink& sink) {
+                                 if (offset == 0) {
+                                   const std::string first(kFirstBytes, 'B');
+                                   if (!sink.write(first.data(), first.size())) return false;
+                                   return true;
+                                 }
+                                 // Stalls until released; a client that went away ends the reply.
+                                 std::unique_lock<std::mutex> guard(lock_);
+                                 while (!released_) {
+                                   released_changed_.wait_for(guard, std::chrono::milliseconds(20));
+                                   if (!sink.is_writable()) return false;
+                                 }
+                                 return false;
+                               });
     });
     server_.Get("/skins/short/1.bmp", [this](const httplib::Request&, httplib::Response& res) {
       const int number = ++shortRequests;
