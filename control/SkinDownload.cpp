@@ -151,8 +151,11 @@ SkinDownload SkinSession::Download(const std::string& url, const std::atomic<boo
   curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
   const bool closed = std::fclose(sink.file) == 0;
 
+  // A failed or stopped download also takes the old cache file away, as a fresh download would
+  // have replaced it: a file the server no longer gives is not shown from the cache either.
   const auto discard = [&scratch, &outcome](int result) {
     std::remove(scratch.c_str());
+    if (result == kSkinDownloadFailed || outcome.stopped) std::remove(outcome.path.c_str());
     outcome.result = result;
     return outcome;
   };

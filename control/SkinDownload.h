@@ -36,7 +36,8 @@ class SkinSession {
   // pieces of at most 512 bytes under a scratch name beside the cache file, the stop flag tested
   // before each piece and while waiting for the server; only a whole reply is renamed to the
   // cache file's name, so a reader never sees part of one. A stop, a failure or a length mismatch
-  // leaves no file behind.
+  // leaves no scratch file behind; a stop or a failure also removes an older cache file of the
+  // URL, a length mismatch keeps it.
   SkinDownload Download(const std::string& url, const std::atomic<bool>& stop);
 
   // Interrupts a wait for the server, so a stop is seen at once (any thread).

@@ -243,6 +243,9 @@ TEST_F(SkinDownloadTest, AZeroByteCacheFileOrAChangedSizeIsFetchedAgain) {
 
 TEST_F(SkinDownloadTest, A404LeavesNothingBehindAndTheBuiltinArrowStays) {
   fs::remove(skins_ + "/arrow.bmp");
+  // An older cached arrow (no record matches it) goes too: the server no longer gives it.
+  fs::create_directories(temp_ + std::to_string(Port()) + "/skins");
+  testsupport::WriteFile(CacheFile("arrow.bmp"), SampleFile("arrow.bmp"));
   CUploadCtrl ctrl;
   Open(ctrl, 2, SkinUrl());
   ASSERT_TRUE(RunUntil([&] { return Requests("/skins/arrow.bmp") == 1; }));
