@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/HostFolderBench.h"
 #include "platform/Paths.h"
 #include "uploadlist/UploadList.h"
 
@@ -77,6 +78,8 @@ int RunUploadListBench() {
     std::printf("folder_add_bytes_per_entry: %.0f bytes\n",
                 count ? static_cast<double>(heapAfter - heapBefore) / count : 0.0);
   }
+  // The same folder through the host, the standard control's transfer list on screen.
+  if (RunHostFolderBench(folder, kFolderEntries) != 0) status = 1;
   std::filesystem::remove_all(root);
   return status;
 }

@@ -178,6 +178,7 @@ class CUploadCtrl : public QWidget,
   void ShowFileView() override { SetViewMode(kViewFiles); }
   int RunUpload(uploadlist::UploadList& list) override;
   void SetRunInProgress(bool running) override { runInProgress_ = running; }
+  void SetShowPreview(int16_t show) override { properties_.SetNumber(P::ShowPreview, show); }
   bool RunInProgress() const { return runInProgress_; }
   void SetViewMode(int mode);
   int GetViewMode() const { return viewMode_; }

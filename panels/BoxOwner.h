@@ -31,6 +31,8 @@ class IBoxOwner {
   // Set while a sequence started from the user interface runs; window destruction leaves the
   // cancellation entry for that run to remove.
   virtual void SetRunInProgress(bool running) = 0;
+  // Writes the ShowPreview property ("Vorschau an"/"Vorschau aus").
+  virtual void SetShowPreview(int16_t show) = 0;
 
   // Texts and fonts the panels are built with.
   virtual std::string UploadSectionTitle() const = 0;

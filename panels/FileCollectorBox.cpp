@@ -1,37 +1,25 @@
 #include "panels/FileCollectorBox.h"
 
 #include <QApplication>
-#include <QBrush>
-#include <QColor>
-#include <QListWidget>
 #include <QResizeEvent>
-#include <QVBoxLayout>
 #include <filesystem>
 
 #include "panels/BoxOwner.h"
-#include "panels/FileSelectorBox.h"
-#include "panels/SkinPictures.h"
+#include "panels/CollectorPanel.h"
+#include "panels/DropZonePanel.h"
+#include "panels/SingleImagePanel.h"
+#include "panels/StatusBox.h"
+#include "panels/TransferList.h"
+#include "panels/TransferPanel.h"
 #include "platform/CancelRegistry.h"
 #include "platform/ControlValues.h"
 #include "platform/ProcessValues.h"
-#include "transfer/TransferCodes.h"
+#include "transfer/RateEstimate.h"
 #include "uploadlist/FormatSize.h"
-#include "widgets/DesignFont.h"
-#include "widgets/SkinBitmapOwner.h"
-#include "widgets/TipButton.h"
+#include "widgets/OwnerDrawButton.h"
 
 namespace panels {
 namespace {
-
-// The variants without the file selector.
-constexpr int16_t kSingleImageType = 1;
-constexpr int16_t kDropZoneType = 2;
-
-// The picture-size choices of the status box, by index; index 0 is "[nicht anpassen]".
-constexpr const char* kPictureSizes[] = {"", "100x100", "640x480", "800x600", "1024x768"};
-
-// The display font of the single-image list is always of normal weight.
-constexpr int kDisplayFontWeight = 400;
 
 // Shows the wait cursor for the life of the object.
 class WaitCursor {
@@ -42,8 +30,10 @@ class WaitCursor {
       active_ = true;
     }
   }
-  ~WaitCursor() {
+  ~WaitCursor() { Hide(); }
+  void Hide() {
     if (active_) QApplication::restoreOverrideCursor();
+    active_ = false;
   }
   WaitCursor(const WaitCursor&) = delete;
   WaitCursor& operator=(const WaitCursor&) = delete;
@@ -62,7 +52,7 @@ bool IsFolder(const std::string& path) {
 CFileCollectorBox::CFileCollectorBox(IBoxOwner& owner, QWidget* parent)
     : QWidget(parent), owner_(owner) {
   setObjectName("CFileCollectorBox");
-  setProperty("childId", 1);
+  setProperty(widgets::kChildIdProperty, kTransferPanelId);
   setFocusPolicy(Qt::TabFocus);
   hide();
   controlType_ = owner_.Control().ControlType();
@@ -77,57 +67,30 @@ void CFileCollectorBox::CreateWindow() {
   platform::IUploadControl& control = owner_.Control();
   handle_ = platform::NewWindowHandle();
   cancelKey_ = platform::FormatCancelKey(control.Window());
+  dropGuard_.Register(this);
   controlType_ = control.ControlType();
   list_.SetControlType(controlType_);
   list_.SetMaxImageSize(control.MaxImageSize());
-  list_.SetDirectoryMode(control.DirectoryMode());
 
-  // The panel's visual contents come with the panels themselves; for now a plain list shows the
-  // rows so that adding, clearing and the failure rows are visible.
-  auto* panel = new QWidget(this);
-  panel->setObjectName("CFileCollectorBox");
-  panel->setProperty("childId", 1);
-  auto* layout = new QVBoxLayout(panel);
-  layout->setContentsMargins(0, 0, 0, 0);
-  // The standard variant browses the local folders in the upper pane, the list below; the
-  // skin pictures frame the upper pane, and the drop zone's strip carries the skin's arrow.
-  auto* skinOwner = dynamic_cast<widgets::ISkinBitmapOwner*>(&owner_);
-  if (controlType_ != kSingleImageType && controlType_ != kDropZoneType) {
-    skinPictures_ = std::make_unique<CSkinPictures>(
-        skinOwner, QString::fromStdString(owner_.WorkspaceSectionTitle()),
-        QString::fromStdString(owner_.UploadSectionTitle()), panel);
-    layout->addWidget(skinPictures_->BannerRow());
-    layout->addWidget(new CFileSelectorBox(*this, control, panel), 1);
-    layout->addWidget(skinPictures_->Band());
-  } else if (controlType_ == kDropZoneType) {
-    dropStrip_ =
-        MakeDropZoneStrip(skinOwner, QString::fromStdString(owner_.ContentLine1()), panel);
-    dropStrip_->setFixedHeight(24);
-    layout->addWidget(dropStrip_);
+  CTransferPanel* panel = nullptr;
+  switch (platform::ControlTypeOf(controlType_)) {
+    case platform::ControlType::SingleImage:
+      panel = new CSingleImagePanel(*this, owner_, this);
+      break;
+    case platform::ControlType::DropZone:
+      panel = new CDropZonePanel(*this, owner_, this);
+      break;
+    case platform::ControlType::Standard:
+      panel = new CCollectorPanel(*this, owner_, this);
+      break;
   }
-  auto* view = new QListWidget(panel);
-  view->setObjectName("CTransferList");
-  view->setProperty("childId", 1027);
-  layout->addWidget(view, 1);
   panel->setGeometry(0, 0, width(), height());
   panel->show();
   panel_ = panel;
-  view_ = view;
 
-  using uploadlist::ExtensionLists;
-  list_.ClearExtensionList(ExtensionLists::kAllow);
-  list_.SetExtensionList(control.ExtAllow(), ExtensionLists::kAllow);
-  list_.ClearExtensionList(ExtensionLists::kDeny);
-  list_.SetExtensionList(control.ExtDeny(), ExtensionLists::kDeny);
-  list_.ClearExtensionList(ExtensionLists::kConvert);
-  list_.SetExtensionList(control.ConvertExtAllow(), ExtensionLists::kConvert);
+  // ControlType and MaxImageSize again, with the three extension lists.
+  list_.ApplyControlProperties(control);
   SyncStatusRows();
-
-  if (platform::ControlTypeOf(controlType_) == platform::ControlType::SingleImage) {
-    // The single-image panel greets with the two content lines until the first refresh.
-    view->addItem(QString::fromStdString(owner_.ContentLine1()));
-    view->addItem(QString::fromStdString(owner_.ContentLine2()));
-  }
   show();
 }
 
@@ -140,39 +103,47 @@ void CFileCollectorBox::DestroyWindow() {
     panel_->deleteLater();
   }
   panel_ = nullptr;
-  view_ = nullptr;
-  skinPictures_.reset();
-  dropStrip_ = nullptr;
 }
 
-void CFileCollectorBox::SetPanelBitmap(int slot, const std::string& fileName) {
-  if (slot == widgets::kArrowSlot) {
-    if (dropStrip_) dropStrip_->SetSkinBitmap(slot, fileName);
-  } else if (skinPictures_) {
-    skinPictures_->SetPanelBitmap(slot, fileName);
+CTransferList* CFileCollectorBox::ListView() const { return panel_ ? panel_->List() : nullptr; }
+
+void CFileCollectorBox::ChooseDirectoryMode(uploadlist::UploadList& list,
+                                            const std::string& path) const {
+  if (platform::HoldsControlType(controlType_, platform::ControlType::Standard) ||
+      platform::HoldsControlType(controlType_, platform::ControlType::DropZone)) {
+    const bool folderTree = owner_.Control().RecursiveUpload() != 0 && IsFolder(path);
+    list.SetDirectoryMode(folderTree ? platform::DirectoryMode::kRelativeName
+                                     : platform::DirectoryMode::kFileName);
   }
 }
 
 void CFileCollectorBox::AddPath(const std::string& path) {
   WaitCursor wait;
-  platform::IUploadControl& control = owner_.Control();
-  if (platform::HoldsControlType(controlType_, platform::ControlType::Standard) ||
-      platform::HoldsControlType(controlType_, platform::ControlType::DropZone)) {
-    const bool folderTree = control.RecursiveUpload() != 0 && IsFolder(path);
-    list_.SetDirectoryMode(folderTree ? platform::DirectoryMode::kRelativeName
-                                      : platform::DirectoryMode::kFileName);
-  }
-  list_.Add(control.Window(), path, true);
+  const std::string key = cancelKey_;
+  QPointer<CFileCollectorBox> self(this);
+  ChooseDirectoryMode(list_, path);
+  list_.Add(owner_.Control().Window(), path, true);
+  // Adding may show a notice at once (a file of 4 GB, a folder in the single-image picker),
+  // during which the page may close the control.
+  if (IsGone(self, key)) return;
   RefreshView();
 }
 
 void CFileCollectorBox::RefreshView() {
-  if (!view_) return;
-  view_->clear();
-  for (const auto& [name, entry] : list_.GetEntries()) {
-    const std::string size = uploadlist::FormatSize(entry.GetSize(), uploadlist::kSizeKilobytes);
-    view_->addItem(QString::fromStdString(name + "\t" + size));
+  CTransferList* view = ListView();
+  if (!view) return;
+  const uploadlist::UploadList::Entries& entries = list_.GetEntries();
+  std::vector<CTransferListModel::Row> rows;
+  rows.reserve(entries.size());
+  for (const auto& [name, entry] : entries) {
+    rows.push_back({QString::fromStdString(name),
+                    QString::fromStdString(
+                        uploadlist::FormatSize(entry.GetSize(), uploadlist::kSizeKilobytes)),
+                    name});
   }
+  view->Model().SetRows(std::move(rows));
+  const uint32_t total = list_.GetTotalSize();
+  panel_->Refreshed(list_.GetCount(), total, transfer::ExpectedSeconds(total, platform::Bps()));
 }
 
 void CFileCollectorBox::StartUpload() {
@@ -189,44 +160,115 @@ void CFileCollectorBox::StartUpload() {
 }
 
 void CFileCollectorBox::ClearTransferList() {
-  if (view_) view_->clear();
+  if (CTransferList* view = ListView()) view->Model().Clear();
   list_.RemoveAll();
   RefreshView();
 }
 
+void CFileCollectorBox::RemoveSelected() {
+  CTransferList* view = ListView();
+  if (!view) return;
+  const std::vector<std::string> keys = view->SelectedKeys();
+  if (keys.empty()) return;
+  for (const std::string& key : keys) list_.Remove(key);
+  RefreshView();
+}
+
+void CFileCollectorBox::RemoveAll() { ClearTransferList(); }
+
+void CFileCollectorBox::RefreshPreview() {
+  if (panel_) panel_->RefreshPreview();
+}
+
+void CFileCollectorBox::TogglePreview() {
+  if (panel_) panel_->TogglePreview();
+}
+
+void CFileCollectorBox::FocusTransferList() {
+  if (CTransferList* view = ListView()) view->setFocus(Qt::OtherFocusReason);
+}
+
 void CFileCollectorBox::ShowConversionFailure(int kind, const std::string& fileName) {
-  if (platform::ControlTypeOf(controlType_) != platform::ControlType::SingleImage || !view_) return;
-  // The file's transfer was cancelled; any other kind: it could not be converted.
-  const bool cancelled = kind == transfer::kErrorFile;
-  const std::string lines[4] = {
-      cancelled ? "Die Übertragung der Datei" : "Die Datei " + fileName,
-      cancelled ? fileName : "konnte nicht konvertiert werden.",
-      cancelled ? "wurde abgebrochen." : "Eine Übertragung der Datei",
-      cancelled ? "" : "ist nicht möglich!",
-  };
-  for (int row = 0; row < 4; ++row) {
-    auto* item = new QListWidgetItem(QString::fromStdString(lines[row]));
-    item->setForeground(QBrush(QColor(255, 0, 0)));
-    view_->insertItem(row, item);
-  }
+  if (panel_) panel_->ShowConversionFailure(kind, fileName);
 }
 
 std::string CFileCollectorBox::CurrentConversionSize() const {
+  if (panel_) return panel_->CurrentConversionSize();
+  // Without a window the status box's choice is the saved one.
   if (platform::ControlTypeOf(controlType_) == platform::ControlType::SingleImage) return {};
-  // Until the status box exists, its choice is the saved one.
-  const int choice = platform::SizeType();
-  if (choice < 0 || choice >= static_cast<int>(std::size(kPictureSizes))) return {};
-  return kPictureSizes[choice];
+  return CStatusBox::SizeTextOfChoice(platform::SizeType());
 }
 
 void CFileCollectorBox::ApplyContentSettings() {
-  if (platform::ControlTypeOf(controlType_) != platform::ControlType::SingleImage || !view_) return;
-  view_->setFont(widgets::MakeDesignFont(QString::fromStdString(owner_.DisplayFont()),
-                                         owner_.DisplayFontSize(), kDisplayFontWeight));
-  if (view_->count() > 1) {
-    view_->item(0)->setText(QString::fromStdString(owner_.ContentLine1()));
-    view_->item(1)->setText(QString::fromStdString(owner_.ContentLine2()));
+  // Only the single-image picker follows the content properties; the drop zone keeps its lines.
+  if (platform::ControlTypeOf(controlType_) != platform::ControlType::SingleImage) return;
+  if (panel_) panel_->ApplyContentSettings();
+}
+
+void CFileCollectorBox::SyncStatusRows() {
+  if (panel_) panel_->SyncStatusRows();
+}
+
+void CFileCollectorBox::SetPanelBitmap(int slot, const std::string& fileName) {
+  if (panel_) panel_->SetPanelBitmap(slot, fileName);
+}
+
+bool CFileCollectorBox::IsGone(const QPointer<CFileCollectorBox>& self, const std::string& key) {
+  return !self || platform::IsCancelled(key) != 0 || !self->HasWindow();
+}
+
+void CFileCollectorBox::FilesDroppedOnList(const std::vector<std::string>& paths,
+                                           bool addThenUpload) {
+  const std::string key = cancelKey_;
+  QPointer<CFileCollectorBox> self(this);
+  if (IsGone(self, key)) return;
+  platform::IUploadControl& control = owner_.Control();
+  if (owner_.Control().DropDirectUpload() != 0) {
+    // The dropped files go straight to an upload of their own and never enter the list. The
+    // temporary list admits files by the same rules and names them as the box's list would.
+    uploadlist::UploadList direct;
+    direct.ApplyControlProperties(control);
+    direct.SetDirectoryMode(list_.GetDirectoryMode());
+    WaitCursor wait;
+    for (const std::string& path : paths) {
+      ChooseDirectoryMode(direct, path);
+      direct.Add(control.Window(), path, true);
+      if (IsGone(self, key)) return;
+    }
+    direct.ShowRefusedNotice(control.Window());
+    if (IsGone(self, key)) return;
+    wait.Hide();
+    owner_.RunUpload(direct);
+    if (IsGone(self, key)) return;
+  } else {
+    for (const std::string& path : paths) {
+      AddPath(path);
+      if (IsGone(self, key)) return;
+    }
+    list_.ShowRefusedNotice(control.Window());
+    if (IsGone(self, key)) return;
   }
+  if (addThenUpload) StartUpload();
+}
+
+void CFileCollectorBox::FilesDroppedOnDropZone(const std::vector<std::string>& paths) {
+  const std::string key = cancelKey_;
+  QPointer<CFileCollectorBox> self(this);
+  if (IsGone(self, key)) return;
+  platform::IUploadControl& control = owner_.Control();
+  {
+    WaitCursor wait;
+    for (const std::string& path : paths) {
+      if (IsGone(self, key)) return;
+      AddPath(path);
+    }
+    if (IsGone(self, key)) return;
+    list_.ShowTooLargeNotice(control.Window());
+    if (IsGone(self, key)) return;
+    list_.ShowRefusedNotice(control.Window());
+    if (IsGone(self, key)) return;
+  }
+  StartUpload();
 }
 
 void CFileCollectorBox::resizeEvent(QResizeEvent* event) {

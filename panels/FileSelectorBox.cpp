@@ -6,6 +6,7 @@
 #include <QScrollBar>
 
 #include "panels/FileCollectorBox.h"
+#include "panels/PreviewStrip.h"
 #include "panels/ShellFileList.h"
 #include "panels/ShellFolderTree.h"
 #include "platform/UploadControl.h"
@@ -24,7 +25,7 @@ constexpr int kTitleHeightWithoutHeader = 20;
 }  // namespace
 
 CFileSelectorBox::CFileSelectorBox(CFileCollectorBox& collector, platform::IUploadControl& control,
-                                   QWidget* parent)
+                                   QWidget* parent, imaging::PreviewState& previewState)
     : QWidget(parent), collector_(collector), control_(control) {
   setObjectName(QStringLiteral("CFileSelectorBox"));
   setProperty(widgets::kChildIdProperty, kFileSelectorBoxId);
@@ -34,6 +35,8 @@ CFileSelectorBox::CFileSelectorBox(CFileCollectorBox& collector, platform::IUplo
   const QFont normalFont = widgets::MakeDesignFont(widgets::kNormalFont);
   title_->setFont(normalFont);
   tree_ = new CShellFolderTree(this);
+  // Made before the split bar, which lies over the strip's first pixels.
+  strip_ = new CPreviewStrip(control_, previewState, this);
   splitBar_ = new widgets::CSplitBar(this);
   list_ = new CShellFileList(this);
   // The rows are written in the control's small font, so a size such as "5.120,0 MB" fits the
@@ -54,6 +57,7 @@ CFileSelectorBox::CFileSelectorBox(CFileCollectorBox& collector, platform::IUplo
   connect(tree_, &QTreeWidget::itemExpanded, this, &CFileSelectorBox::ShowTreeSelectionInList);
   connect(list_, &CShellFileList::FolderShown, this, &CFileSelectorBox::FollowList);
   connect(list_, &CShellFileList::RowDoubleClicked, this, &CFileSelectorBox::OnRowDoubleClicked);
+  connect(list_, &CShellFileList::RowClicked, this, &CFileSelectorBox::OnRowClicked);
   connect(splitBar_, &widgets::CSplitBar::Reported, this, &CFileSelectorBox::SplitMoved);
   Layout();
 }
@@ -70,8 +74,13 @@ void CFileSelectorBox::Layout() {
   splitBar_->setGeometry(treeWidth, 0, widgets::kSplitBarWidth, h);
   splitBar_->SetPercentage(splitPercentage_);
   int listX = treeWidth + widgets::kSplitBarWidth;
-  if (control_.ShowPreview() != 0) listX += kPreviewStripWidth;
+  const bool showPreview = control_.ShowPreview() != 0;
+  if (showPreview) listX += kPreviewStripWidth;
   list_->setGeometry(listX, 0, w - listX, h);
+  // The strip spans from the tree's right edge to the list's left edge, so its painting follows
+  // the design's arithmetic in its own coordinates.
+  strip_->setGeometry(treeWidth, 0, listX - treeWidth, h);
+  strip_->setVisible(showPreview);
   // The viewport follows the new size only when the list lays itself out, so its client width
   // is taken from the frame.
   int clientWidth = list_->contentsRect().width();
@@ -98,6 +107,13 @@ void CFileSelectorBox::SplitMoved(int percentage) {
   splitPercentage_ = percentage;
   Layout();
   list_->viewport()->repaint();
+  RefreshPreview(kPreviewSplitInset, 1, 0);
+}
+
+void CFileSelectorBox::ShowFilePreview(const std::string& path) { strip_->ShowFilePreview(path); }
+
+void CFileSelectorBox::RefreshPreview(int inset, int fromTop, int reload) {
+  strip_->RefreshPreview(inset, fromTop, reload);
 }
 
 void CFileSelectorBox::ShowTreeSelectionInList() {
@@ -108,6 +124,9 @@ void CFileSelectorBox::ShowTreeSelectionInList() {
   list_->ShowFolder(CShellFolderTree::PathOf(node));
   currentTreePath_ = list_->CurrentPath();
   following_ = false;
+  if (control_.ShowPreview() == 0 || list_->topLevelItemCount() == 0) return;
+  const std::string first = CShellFileList::PathOf(list_->topLevelItem(0));
+  if (!first.empty()) ShowFilePreview(first);
 }
 
 void CFileSelectorBox::FollowList() {
@@ -117,6 +136,14 @@ void CFileSelectorBox::FollowList() {
   following_ = true;
   if (tree_->SelectPath(path)) currentTreePath_ = path;
   following_ = false;
+}
+
+void CFileSelectorBox::OnRowClicked() {
+  if (control_.ShowPreview() == 0) return;
+  const QList<QTreeWidgetItem*> selected = list_->selectedItems();
+  if (selected.size() != 1) return;
+  const std::string path = CShellFileList::PathOf(selected.front());
+  if (!path.empty()) ShowFilePreview(path);
 }
 
 void CFileSelectorBox::OnRowDoubleClicked() {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "imaging/PreviewState.h"
+
 class QLabel;
 
 namespace platform {
@@ -17,6 +19,7 @@ class CSplitBar;
 namespace panels {
 
 class CFileCollectorBox;
+class CPreviewStrip;
 class CShellFileList;
 class CShellFolderTree;
 
@@ -24,24 +27,25 @@ class CShellFolderTree;
 inline constexpr int kFileSelectorBoxId = 1053;
 // The tree's share of the box width at creation, in percent.
 inline constexpr int32_t kInitialSplitPercentage = 40;
-// How far the list moves right to make room for the preview strip.
-inline constexpr int kPreviewStripWidth = 80;
 
 // The upper pane of the standard transfer area: the title "Ordner" over the folder tree on the
-// left, the split bar, and the file list of the selected folder on the right. The tree and the
-// list follow each other; a double-clicked file goes to the collector box's AddPath.
+// left, the split bar, the preview strip while ShowPreview is on, and the file list of the
+// selected folder on the right. The tree and the list follow each other; a double-clicked file
+// goes to the collector box's AddPath, a single-clicked one to the preview strip.
 // UI thread only.
 class CFileSelectorBox : public QWidget {
   Q_OBJECT
 
  public:
-  CFileSelectorBox(CFileCollectorBox& collector, platform::IUploadControl& control,
-                   QWidget* parent);
+  // The preview strip hands its requests to `previewState` (the module's by default).
+  CFileSelectorBox(CFileCollectorBox& collector, platform::IUploadControl& control, QWidget* parent,
+                   imaging::PreviewState& previewState = imaging::PreviewState::Module());
 
   CShellFolderTree* Tree() const { return tree_; }
   CShellFileList* List() const { return list_; }
   widgets::CSplitBar* SplitBar() const { return splitBar_; }
   QLabel* Title() const { return title_; }
+  CPreviewStrip* PreviewStrip() const { return strip_; }
   int32_t SplitPercentage() const { return splitPercentage_; }
   // The file-system path of the folder the tree last showed in the list.
   const std::string& CurrentTreePath() const { return currentTreePath_; }
@@ -50,6 +54,10 @@ class CFileSelectorBox : public QWidget {
   void ShowPreviewChanged();
   // The split bar reported a new share.
   void SplitMoved(int percentage);
+  // The preview strip's operations (see CPreviewStrip); the transfer area calls
+  // RefreshPreview(5, 0, 1) when the control got the preview-ready message.
+  void ShowFilePreview(const std::string& path);
+  void RefreshPreview(int inset, int fromTop, int reload);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -59,6 +67,7 @@ class CFileSelectorBox : public QWidget {
   void ShowTreeSelectionInList();
   void FollowList();
   void OnRowDoubleClicked();
+  void OnRowClicked();
 
   CFileCollectorBox& collector_;
   platform::IUploadControl& control_;
@@ -66,6 +75,7 @@ class CFileSelectorBox : public QWidget {
   QLabel* title_ = nullptr;
   CShellFolderTree* tree_ = nullptr;
   widgets::CSplitBar* splitBar_ = nullptr;
+  CPreviewStrip* strip_ = nullptr;
   CShellFileList* list_ = nullptr;
   std::string currentTreePath_;
   // Set while the box itself refills the list or moves the tree, so the two rules that make

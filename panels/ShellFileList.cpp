@@ -220,6 +220,7 @@ QMimeData* CShellFileList::SelectionMimeData() const {
 void CShellFileList::mouseDoubleClickEvent(QMouseEvent* event) {
   QTreeWidget::mouseDoubleClickEvent(event);
   if (event->button() != Qt::LeftButton) return;
+  releaseEndsDoubleClick_ = true;
   QTreeWidgetItem* row = itemAt(event->position().toPoint());
   if (!row || !row->isSelected()) return;
   lastDoubleClickedName_ = row->text(kColumnName);
@@ -231,6 +232,16 @@ void CShellFileList::mouseDoubleClickEvent(QMouseEvent* event) {
     ShowFolder(path);
   }
   emit RowDoubleClicked();
+}
+
+void CShellFileList::mouseReleaseEvent(QMouseEvent* event) {
+  QTreeWidget::mouseReleaseEvent(event);
+  if (event->button() != Qt::LeftButton) return;
+  if (releaseEndsDoubleClick_) {
+    releaseEndsDoubleClick_ = false;
+    return;
+  }
+  emit RowClicked();
 }
 
 void CShellFileList::startDrag(Qt::DropActions) {

@@ -51,9 +51,12 @@ class CShellFileList : public QTreeWidget {
   void FolderShown();
   // A double-click was handled (after a folder it opened is on show).
   void RowDoubleClicked();
+  // A single left click was handled (the selection already follows it).
+  void RowClicked();
 
  protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void startDrag(Qt::DropActions supportedActions) override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -64,6 +67,8 @@ class CShellFileList : public QTreeWidget {
   int sortColumn_ = kColumnName;
   bool sortAscending_ = true;
   bool lastOpenedFolder_ = false;
+  // The release that ends a double-click is not a click of its own.
+  bool releaseEndsDoubleClick_ = false;
   QString lastDoubleClickedName_;
 };
 

@@ -20,8 +20,8 @@ done
 # The skin files arrive in the background; the page waits a moment before the picture is taken.
 echo 'host.wait(1500);' > "$work/wait.js"
 export QT_QPA_PLATFORM=offscreen
-"$bin/upload-host" --param BitmapPath=http://localhost:$port/skins/ --size 600x450 \
+"$bin/upload-host" --param BitmapPath=http://localhost:$port/skins/ --size 680x480 \
   --script "$work/wait.js" --screenshot docs/skin-standard.png
 "$bin/upload-host" --param BitmapPath=http://localhost:$port/skins/ --param ControlType=2 \
-  --size 600x60 --script "$work/wait.js" --screenshot docs/skin-dropzone.png
+  --size 520x38 --script "$work/wait.js" --screenshot docs/skin-dropzone.png
 echo "docs/skin-standard.png and docs/skin-dropzone.png written"

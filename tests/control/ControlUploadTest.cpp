@@ -10,9 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "control/Dispatch.h"
 #include "control/UploadCtrl.h"
 #include "imaging/ImageLibrary.h"
+#include "imaging/PreviewState.h"
+#include "panels/CollectorPanel.h"
 #include "panels/FileCollectorBox.h"
+#include "panels/FileSelectorBox.h"
+#include "panels/PreviewStrip.h"
 #include "tests/control/ControlFixture.h"
 #include "tests/support/Sandbox.h"
 #include "tests/transfer/CaptureServer.h"
@@ -302,6 +307,29 @@ TEST_F(ControlUploadTest, ARebuildDuringARunLetsItEndOnItsOwnTransfer) {
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_TRUE(requests[0].complete);
   EXPECT_EQ(sink.events.size(), 2u);
+}
+
+// The preview worker's message goes to the control, which has the standard panel's preview strip
+// load the finished picture.
+TEST_F(ControlUploadTest, APreviewMadeForTheStandardControlIsShownInItsStrip) {
+  const std::string path = folder + "/bild.jpg";
+  MakeJpeg(path, 120, 80);
+  CUploadCtrl ctrl;
+  ctrl.resize(680, 480);
+  ASSERT_TRUE(ctrl.Create());
+  ASSERT_EQ(control::PutPropertyByName(ctrl, "ExtAllow", Variant::Text("jpg")), control::kSOk);
+  ASSERT_EQ(control::PutPropertyByName(ctrl, "ShowPreview", Variant::I2(1)), control::kSOk);
+  ctrl.show();
+  auto* panel = dynamic_cast<panels::CCollectorPanel*>(ctrl.FileCollectorBox()->Panel());
+  ASSERT_NE(panel, nullptr);
+  panels::CPreviewStrip* strip = panel->FileSelector()->PreviewStrip();
+  ASSERT_NE(strip, nullptr);
+
+  strip->ShowFilePreview(path);
+  ASSERT_TRUE(imaging::PreviewState::Module().WaitUntilIdle(std::chrono::seconds(30)));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(strip->PreviewLoaded());
+  EXPECT_EQ(strip->Picture().GetWidth(), 60);
 }
 
 }  // namespace

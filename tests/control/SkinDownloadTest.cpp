@@ -2,6 +2,7 @@
 #include <httplib.h>
 
 #include <QImage>
+#include <QLabel>
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -13,11 +14,13 @@
 #include "control/DownloadThread.h"
 #include "control/SkinCache.h"
 #include "control/UploadCtrl.h"
+#include "panels/CollectorPanel.h"
 #include "panels/FileCollectorBox.h"
-#include "panels/SkinPictures.h"
+#include "panels/TransferPanel.h"
 #include "platform/Paths.h"
 #include "platform/ProcessValues.h"
 #include "platform/Registry.h"
+#include "platform/WindowMessages.h"
 #include "service/SampleSkin.h"
 #include "service/UploadService.h"
 #include "tests/control/ControlFixture.h"
@@ -119,11 +122,14 @@ class SkinDownloadTest : public controltest::ControlTest {
     QCoreApplication::processEvents();
     return QColor(widget.grab().toImage().pixel(x, y));
   }
-  static panels::CSkinPicture* Picture(CUploadCtrl& ctrl, const char* name) {
-    return ctrl.FileCollectorBox()->findChild<panels::CSkinPicture*>(name);
+  // The standard panel of a control of type 0.
+  static panels::CCollectorPanel* Standard(CUploadCtrl& ctrl) {
+    return dynamic_cast<panels::CCollectorPanel*>(ctrl.FileCollectorBox()->Panel());
   }
+  // The drop zone's strip, the button that carries slot 3.
   static widgets::CTipButton* Strip(CUploadCtrl& ctrl) {
-    return ctrl.FileCollectorBox()->findChild<widgets::CTipButton*>("CTipButton");
+    panels::CTransferPanel* panel = ctrl.FileCollectorBox()->Panel();
+    return panel ? panel->Button(platform::kCmdDropZone) : nullptr;
   }
   static std::string SampleFile(const std::string& name) {
     for (const auto& [file, bytes] : service::SampleSkinFiles()) {
@@ -169,14 +175,21 @@ TEST_F(SkinDownloadTest, FirstFetchWritesTheFilesAndRecordsAndThePanelShowsThem)
 
   // The banner's copper at the top left, the band arrow's white triangle, the band's shading.
   EXPECT_EQ(PixelOf(ctrl, 1, 1), ToQColor(service::kCopper));
-  panels::CSkinPicture* arrow = Picture(ctrl, "SkinBandArrow");
-  ASSERT_NE(arrow, nullptr);
-  EXPECT_EQ(arrow->Picture().size(), QSize(30, 28));
-  EXPECT_EQ(PixelOf(*arrow, 15, 12), ToQColor(service::kSkinWhite));
-  EXPECT_EQ(PixelOf(*arrow, 1, 1), ToQColor(service::kCopper));
-  panels::CSkinPicture* band = Picture(ctrl, "SkinBandPicture");
-  ASSERT_NE(band, nullptr);
-  EXPECT_EQ(band->Picture().size(), QSize(1024, 30));
+  panels::CCollectorPanel* panel = Standard(ctrl);
+  ASSERT_NE(panel, nullptr);
+  using panels::CollectorSlot;
+  EXPECT_EQ(panel->SlotBitmap(CollectorSlot::kArrow).size(), QSize(30, 28));
+  EXPECT_EQ(PixelOf(*panel->Arrow(), 15, 12), ToQColor(service::kSkinWhite));
+  EXPECT_EQ(PixelOf(*panel->Arrow(), 1, 1), ToQColor(service::kCopper));
+  EXPECT_EQ(panel->SlotBitmap(CollectorSlot::kBand).size(), QSize(1024, 30));
+  // The same pictures in the whole control: the arrow sits at the band's bottom left.
+  const QRect arrowArea(panel->Arrow()->mapTo(&ctrl, QPoint(0, 0)), QSize(30, 28));
+  EXPECT_EQ(arrowArea.bottom(), panel->Band()->geometry().bottom());
+  EXPECT_EQ(PixelOf(ctrl, arrowArea.x() + 15, arrowArea.y() + 12), ToQColor(service::kSkinWhite));
+  // The band's shading at its right end, from copper at the top to dark copper at the bottom.
+  const QRect band = panel->Band()->geometry();
+  EXPECT_EQ(PixelOf(ctrl, band.right() - 2, band.top()), ToQColor(service::kCopper));
+  EXPECT_EQ(PixelOf(ctrl, band.right() - 2, band.bottom()), ToQColor(service::kCopperDark));
 }
 
 TEST_F(SkinDownloadTest, TheDropZoneStripShowsTheSkinArrow) {
@@ -191,6 +204,28 @@ TEST_F(SkinDownloadTest, TheDropZoneStripShowsTheSkinArrow) {
   // The copper shaft; the arrow's pure red shows the background colour.
   EXPECT_EQ(PixelOf(*strip, 10, 10), ToQColor(service::kCopper));
   EXPECT_EQ(PixelOf(*strip, 1, 1), widgets::FromColorRef(platform::BackgroundColor()));
+}
+
+TEST_F(SkinDownloadTest, TheDropZoneStripTakesBitmapPathAndIsKorvoUserLive) {
+  CUploadCtrl ctrl;
+  Open(ctrl, 2, "");
+  ASSERT_NE(Strip(ctrl), nullptr);
+  EXPECT_EQ(Strip(ctrl)->SlotBitmap(), widgets::BuiltinBitmap(widgets::BitmapId::DropArrow));
+  Put(ctrl, "IsKorvoUser", Variant::I2(1));
+  ASSERT_NE(Strip(ctrl), nullptr);
+  EXPECT_EQ(Strip(ctrl)->SlotBitmap(), widgets::BuiltinBitmap(widgets::BitmapId::DropArrowKorvo));
+
+  // Written while the drop zone is shown: the arrow arrives on the strip there is.
+  widgets::CTipButton* strip = Strip(ctrl);
+  Put(ctrl, "BitmapPath", Variant::Text(SkinUrl()));
+  ASSERT_TRUE(RunUntil([&] { return !ctrl.SkinBitmapPath(3).empty(); }));
+  EXPECT_EQ(Strip(ctrl), strip);
+  EXPECT_EQ(strip->SlotBitmap().size(), QSize(59, 24));
+  EXPECT_EQ(PixelOf(*strip, 10, 10), ToQColor(service::kCopper));
+  // A rebuild's new strip starts with the skin arrow.
+  Put(ctrl, "IsKorvoUser", Variant::I2(0));
+  ASSERT_NE(Strip(ctrl), nullptr);
+  EXPECT_EQ(PixelOf(*Strip(ctrl), 10, 10), ToQColor(service::kCopper));
 }
 
 TEST_F(SkinDownloadTest, ACachedFileWithItsRecordIsShownWithoutARequest) {

@@ -2,7 +2,6 @@
 
 #include <QFontMetrics>
 #include <QImage>
-#include <QListWidget>
 #include <QTimer>
 #include <cstdlib>
 
@@ -10,6 +9,7 @@
 #include "panels/ConverterBox.h"
 #include "panels/FileCollectorBox.h"
 #include "panels/ProgressorBox.h"
+#include "panels/TransferList.h"
 #include "platform/CancelRegistry.h"
 #include "platform/WindowMessages.h"
 #include "resources/StringTable.h"
@@ -189,7 +189,7 @@ TEST_F(ControlTest, TheSingleImageListSizesItsFontLikeTheModule) {
   CUploadCtrl ctrl;
   EXPECT_EQ(Put(ctrl, "ControlType", Variant::I2(1)), control::kSOk);
   ASSERT_TRUE(ctrl.Create());
-  QListWidget* list = ctrl.FileCollectorBox()->ListView();
+  panels::CTransferList* list = ctrl.FileCollectorBox()->ListView();
   ASSERT_NE(list, nullptr);
   // A negative height is the pixel size; a positive one the whole line height.
   EXPECT_EQ(Put(ctrl, "DisplayFontSize", Variant::I4(-14)), control::kSOk);
@@ -428,7 +428,7 @@ TEST_F(ControlTest, AddShowsTheRefusedNoticeOwnedByTheControl) {
   EXPECT_EQ(Put(ctrl, "ExtDeny", Variant::Text("")), control::kSOk);
   ctrl.Add(folder + "/a.exe");
   EXPECT_EQ(ctrl.FileCollectorBox()->List().GetCount(), 1u);
-  EXPECT_EQ(ctrl.FileCollectorBox()->ListView()->count(), 1);
+  EXPECT_EQ(ctrl.FileCollectorBox()->ListView()->Model().RowCountOf(), 1);
 }
 
 TEST_F(ControlTest, TimerRunsTheOldToolbarCheckOnce) {

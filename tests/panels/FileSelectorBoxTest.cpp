@@ -1,14 +1,15 @@
 #include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
 #include <QScrollBar>
 #include <QTest>
 #include <string>
 
 #include "panels/FileCollectorBox.h"
 #include "panels/FileSelectorBox.h"
+#include "panels/PreviewStrip.h"
 #include "panels/ShellFileList.h"
 #include "panels/ShellFolderTree.h"
+#include "panels/TransferList.h"
 #include "tests/panels/PanelFixture.h"
 #include "widgets/SplitBar.h"
 
@@ -98,6 +99,11 @@ TEST_F(FileSelectorBoxTest, LaysOutTitleTreeSplitBarAndListByTheSplitPercentage)
     EXPECT_EQ(selector->SplitBar()->Percentage(), c.percentage);
     const int x = t + 4 + (c.showPreview ? 80 : 0);
     EXPECT_EQ(selector->List()->geometry(), QRect(x, 0, c.width - x, c.height)) << c.width;
+    // The strip spans from the tree to the list, under the split bar.
+    EXPECT_EQ(selector->PreviewStrip()->isVisible(), c.showPreview != 0);
+    if (c.showPreview) {
+      EXPECT_EQ(selector->PreviewStrip()->geometry(), QRect(t, 0, 84, c.height));
+    }
     const CShellFileList& list = *selector->List();
     int client = list.contentsRect().width();
     if (list.verticalScrollBar()->isVisible()) client -= list.verticalScrollBar()->width();
@@ -125,7 +131,7 @@ TEST_F(FileSelectorBoxTest, DoubleClickAddsAFileAndOpensAFolderThatTheTreeFollow
   DoubleClick(list, Row(list, "photo.jpg"));
   ASSERT_EQ(box.List().GetEntries().size(), 1u);
   EXPECT_EQ(box.List().GetEntries().begin()->second.GetSize(), 2048u);
-  EXPECT_EQ(box.ListView()->count(), 1);
+  EXPECT_EQ(box.ListView()->Model().RowCountOf(), 1);
   EXPECT_FALSE(list.LastDoubleClickOpenedFolder());
   DoubleClick(list, Row(list, "caf\xe9.jpg"));
   ASSERT_EQ(box.List().GetEntries().size(), 2u);
@@ -144,6 +150,58 @@ TEST_F(FileSelectorBoxTest, DoubleClickAddsAFileAndOpensAFolderThatTheTreeFollow
   selector->Tree()->setCurrentItem(selector->Tree()->currentItem()->parent());
   EXPECT_EQ(list.CurrentPath(), folder);
   EXPECT_EQ(selector->CurrentTreePath(), folder);
+  EXPECT_TRUE(dialogs.Boxes().empty());
+}
+
+TEST_F(FileSelectorBoxTest, ASingleClickOrAFolderChangePreviewsWhileThePreviewIsOn) {
+  MakeFolder("Urlaubsfotos");
+  MakeFile("Urlaubsfotos/Strand_am_Meer.jpg", std::string(12345, 's'));
+  MakeFile("Urlaubsfotos/zeta.txt", std::string(2048, 'z'));
+  owner.control.showPreview = 1;
+  Collector();
+  CFileSelectorBox* selector = Selector();
+  ASSERT_NE(selector, nullptr);
+  selector->ShowPreviewChanged();
+  const panels::CPreviewStrip& strip = *selector->PreviewStrip();
+  CShellFileList& list = *selector->List();
+  list.ShowFolder(Path("Urlaubsfotos"));
+  // The list moved by itself: the tree follows, but no preview is asked for.
+  EXPECT_EQ(strip.FolderLabel(), "Desktop");
+
+  const auto click = [&](QTreeWidgetItem* row, Qt::KeyboardModifiers modifiers) {
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, modifiers,
+                      list.visualItemRect(row).center());
+  };
+  struct Case {
+    const char* row;
+    Qt::KeyboardModifiers modifiers;
+    int16_t showPreview;
+    const char* file;
+    const char* size;
+  };
+  const Case cases[] = {
+      {"Urlaubsfotos/zeta.txt", Qt::NoModifier, 0, "", ""},
+      {"Urlaubsfotos/zeta.txt", Qt::NoModifier, 1, "zeta.txt", "Gr.:2.0 KB"},
+      {"Urlaubsfotos/Strand_am_Meer.jpg", Qt::NoModifier, 1, "Strand_am_...", "Gr.:12.1 KB"},
+      // Two rows selected: the strip keeps the last file.
+      {"Urlaubsfotos/zeta.txt", Qt::ControlModifier, 1, "Strand_am_...", "Gr.:12.1 KB"},
+  };
+  for (const Case& c : cases) {
+    owner.control.showPreview = c.showPreview;
+    click(Row(list, c.row), c.modifiers);
+    EXPECT_EQ(strip.FileLabel(), c.file) << c.row;
+    EXPECT_EQ(strip.SizeLabel(), c.size) << c.row;
+  }
+  EXPECT_EQ(strip.FolderLabel(), "Urlaubsfo...");
+
+  // Choosing a folder in the tree previews the list's first row, here the folder itself.
+  QTreeWidgetItem* photos = selector->Tree()->currentItem();
+  selector->Tree()->setCurrentItem(photos->parent());
+  EXPECT_EQ(strip.FileLabel(), "Urlaubsfot...");
+  EXPECT_EQ(strip.SizeLabel(), "Gr.:0.0 KB");
+  selector->Tree()->setCurrentItem(photos);
+  EXPECT_EQ(strip.FolderLabel(), "Urlaubsfo...");
+  EXPECT_EQ(strip.FileLabel(), "Strand_am_...");
   EXPECT_TRUE(dialogs.Boxes().empty());
 }
 

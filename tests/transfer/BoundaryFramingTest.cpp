@@ -70,44 +70,44 @@ TEST_F(TransferTest, OnlyTheRequestWhoseFileHoldsTheBoundaryIsSentAgainWithAFres
     EXPECT_EQ(errorCode, 0);
     EXPECT_TRUE(Boxes().empty());
 
-    const auto requests = server.Requests();
+    // The stopped request may reach the server's log after the ones that went through, or not
+    // at all when it was stopped before its head left; what of it arrived carries the fixed
+    // boundary and never the delimiter line inside the file.
+    std::vector<CapturedRequest> requests;
+    for (const CapturedRequest& request : server.Requests()) {
+      if (request.complete) {
+        requests.push_back(request);
+        continue;
+      }
+      EXPECT_EQ(BoundaryOf(request), fixed);
+      EXPECT_EQ(request.body.find("\r\n--" + fixed +
+                                  "\r\nContent-Disposition: form-data; name=\"f9\""),
+                std::string::npos);
+    }
     const std::string sid = owner.control.sid;
     if (c.controlType == 2) {
-      // 1.txt, the stopped 2.bin, 2.bin again, 3.txt.
-      ASSERT_EQ(requests.size(), 4u);
-      EXPECT_TRUE(requests[0].complete);
-      EXPECT_EQ(BoundaryOf(requests[0]), fixed);
-      EXPECT_FALSE(requests[1].complete);
-      EXPECT_EQ(BoundaryOf(requests[1]), fixed);
-      // The delimiter line inside the file never left the machine whole.
-      EXPECT_EQ(requests[1].body.find("\r\n--" + fixed +
-                                      "\r\nContent-Disposition: form-data; "
-                                      "name=\"f9\""),
-                std::string::npos);
-      const std::string fresh = BoundaryOf(requests[2]);
-      EXPECT_NE(fresh, fixed);
-      EXPECT_EQ(fresh.size(), fixed.size());
-      EXPECT_EQ(hostile.find(fresh), std::string::npos);
-      EXPECT_TRUE(requests[2].complete);
-      EXPECT_EQ(requests[2].contentLength, requests[2].body.size());
-      EXPECT_TRUE(requests[2].body == SidPart(fresh, sid) +
-                                          FilePart(fresh, "uploadFile", "2.bin", hostile) +
-                                          Closing(fresh));
-      EXPECT_TRUE(requests[3].complete);
-      EXPECT_EQ(BoundaryOf(requests[3]), fixed);
-      EXPECT_TRUE(requests[3].body == SidPart(fixed, sid) +
-                                          FilePart(fixed, "uploadFile", "3.txt", clean2) +
-                                          Closing(fixed));
-    } else {
-      ASSERT_EQ(requests.size(), 2u);
-      EXPECT_FALSE(requests[0].complete);
+      // 1.txt, 2.bin again after it was stopped, 3.txt.
+      ASSERT_EQ(requests.size(), 3u);
       EXPECT_EQ(BoundaryOf(requests[0]), fixed);
       const std::string fresh = BoundaryOf(requests[1]);
       EXPECT_NE(fresh, fixed);
+      EXPECT_EQ(fresh.size(), fixed.size());
       EXPECT_EQ(hostile.find(fresh), std::string::npos);
-      EXPECT_TRUE(requests[1].complete);
       EXPECT_EQ(requests[1].contentLength, requests[1].body.size());
-      EXPECT_TRUE(requests[1].body == SidPart(fresh, sid) + FilePart(fresh, "f0", "1.txt", clean1) +
+      EXPECT_TRUE(requests[1].body == SidPart(fresh, sid) +
+                                          FilePart(fresh, "uploadFile", "2.bin", hostile) +
+                                          Closing(fresh));
+      EXPECT_EQ(BoundaryOf(requests[2]), fixed);
+      EXPECT_TRUE(requests[2].body == SidPart(fixed, sid) +
+                                          FilePart(fixed, "uploadFile", "3.txt", clean2) +
+                                          Closing(fixed));
+    } else {
+      ASSERT_EQ(requests.size(), 1u);
+      const std::string fresh = BoundaryOf(requests[0]);
+      EXPECT_NE(fresh, fixed);
+      EXPECT_EQ(hostile.find(fresh), std::string::npos);
+      EXPECT_EQ(requests[0].contentLength, requests[0].body.size());
+      EXPECT_TRUE(requests[0].body == SidPart(fresh, sid) + FilePart(fresh, "f0", "1.txt", clean1) +
                                           FilePart(fresh, "f1", "2.bin", hostile) +
                                           FilePart(fresh, "f2", "3.txt", clean2) + Closing(fresh));
     }
