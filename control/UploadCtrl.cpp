@@ -4,10 +4,14 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QTimerEvent>
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <optional>
 
-#include "control/SkinWorker.h"
+#include "control/DownloadThread.h"
+#include "control/SkinCache.h"
 #include "panels/ConverterBox.h"
 #include "panels/FileCollectorBox.h"
 #include "panels/ProgressorBox.h"
@@ -160,6 +164,7 @@ bool CUploadCtrl::Create(QWidget* parent) {
   if (parent) setParent(parent);
   window_ = platform::NewWindowHandle();
   platform::WindowRegistry::Register(window_, this);
+  skinQueues_->SetWindow(window_);
   cancelKey_ = platform::FormatCancelKey(window_);
   platform::SetCancelFlag(cancelKey_, 0);
   Rebuild();
@@ -175,6 +180,7 @@ void CUploadCtrl::DestroyWindow() {
   if (!HasWindow()) return;
   platform::SetCancelFlag(cancelKey_, 1);
   StopSkinWorkers(true);
+  skinQueues_->SetWindow(0);
   // A run still on the stack removes the entry when it unwinds; until then it must read 1.
   if (!runInProgress_ && runDepth_ == 0) platform::RemoveCancelKey(cancelKey_);
   if (timerId_ != 0) {
@@ -315,7 +321,7 @@ bool CUploadCtrl::event(QEvent* event) {
       return true;
     }
     if (message->Message() == platform::kMsgSkinDownload) {
-      if (message->WParam() == platform::kSkinDownloadParam) OnSkinDownloadFinished();
+      if (message->WParam() == platform::kSkinDownloadParam) ApplyFinishedBitmap();
       return true;
     }
     return QWidget::event(event);
@@ -356,28 +362,23 @@ void CUploadCtrl::OnPreviewReady() {
   if (collector_->HasWindow()) collector_->RefreshPreview();
 }
 
-void CUploadCtrl::OnSkinDownloadFinished() {
-  // The finished downloads come with the skin work itself; the message is taken all the same.
-  ++skinMessagesHandled_;
-}
-
-// --- Skin workers ----------------------------------------------------------------------------
+// --- Skin bitmaps ------------------------------------------------------------------------------
 
 void CUploadCtrl::StartSkinWorker() {
   StopSkinWorkers(false);
-  auto worker = std::make_shared<CSkinWorker>(skinWakeUps_);
+  auto worker = std::make_shared<CDownloadThread>(skinQueues_);
   if (!worker->Start()) return;
   std::lock_guard<std::mutex> guard(skinLock_);
   skinWorkers_.push_back(std::move(worker));
 }
 
 void CUploadCtrl::StopSkinWorkers(bool wait) {
-  std::vector<std::shared_ptr<CSkinWorker>> workers;
+  std::vector<std::shared_ptr<CDownloadThread>> workers;
   {
     std::lock_guard<std::mutex> guard(skinLock_);
     workers.swap(skinWorkers_);
   }
-  // Waited for outside the lock, so a worker that needs the lock to finish can finish.
+  // Waited for outside the lock, so a thread that needs the lock to finish can finish.
   for (const auto& worker : workers) worker->Stop(wait);
 }
 
@@ -394,32 +395,61 @@ size_t CUploadCtrl::SkinWorkerCount() const {
 }
 
 void CUploadCtrl::RequestSkinBitmaps(const std::string& basePath) {
-  std::string url = basePath.rfind("http", 0) == 0 ? basePath : "http:" + basePath;
-  if (!url.empty() && url.back() == '/') url.pop_back();
+  const std::string url = SkinFolderUrl(basePath);
+  // A new skin folder may be asked again for files that the panels could not load.
+  std::fill(std::begin(refetches_), std::end(refetches_), 0);
   if (platform::ControlTypeOf(ControlType()) == platform::ControlType::DropZone) {
-    QueueBitmapRequest(3, url + "/arrow.bmp");
+    RequestSkinBitmap(3, url + "/arrow.bmp");
   } else if (platform::HoldsControlType(ControlType(), platform::ControlType::Standard)) {
-    QueueBitmapRequest(0, url + "/1.bmp");
-    QueueBitmapRequest(1, url + "/2.bmp");
-    QueueBitmapRequest(2, url + "/pfeil.bmp");
+    RequestSkinBitmap(0, url + "/1.bmp");
+    RequestSkinBitmap(1, url + "/2.bmp");
+    RequestSkinBitmap(2, url + "/pfeil.bmp");
   }
+}
+
+void CUploadCtrl::RequestSkinBitmap(int slot, const std::string& url) {
+  const std::string path = SkinCachePath(url, false);
+  std::error_code error;
+  const bool exists = !path.empty() && std::filesystem::is_regular_file(path, error);
+  const uintmax_t size = exists ? std::filesystem::file_size(path, error) : 0;
+  if (!exists || error) {
+    QueueBitmapRequest(slot, url);
+    return;
+  }
+  const SkinRecord record = ReadSkinRecord(slot, path);
+  if (record.fileName == path && record.fileSize == size && size != 0 && slot >= 0 &&
+      slot < SkinBitmapCount()) {
+    skinPaths_[static_cast<size_t>(slot)] = path;
+    if (collector_->HasWindow()) collector_->SetPanelBitmap(slot, path);
+    return;
+  }
+  QueueBitmapRequest(slot, url);
 }
 
 void CUploadCtrl::QueueBitmapRequest(int slot, const std::string& url) {
-  {
-    std::lock_guard<std::mutex> guard(skinLock_);
-    const SkinRequest request{slot, url};
-    for (const SkinRequest& queued : skinRequests_) {
-      if (queued == request) return;
-    }
-    skinRequests_.push_back(request);
-  }
-  WakeSkinWorkers();
+  if (skinQueues_->Queue(SkinRequest{slot, url})) WakeSkinWorkers();
 }
 
-std::vector<CUploadCtrl::SkinRequest> CUploadCtrl::PendingSkinRequests() const {
-  std::lock_guard<std::mutex> guard(skinLock_);
-  return skinRequests_;
+std::string CUploadCtrl::SkinBitmapPath(int slot) const {
+  if (slot < 0 || slot >= SkinBitmapCount()) return {};
+  return skinPaths_[static_cast<size_t>(slot)];
+}
+
+void CUploadCtrl::RefetchSkinBitmap(int slot, const std::string& fileName) {
+  if (slot < 0 || slot >= SkinBitmapCount() || BitmapPath().empty()) return;
+  if (refetches_[slot] >= kMaxRefetches) return;
+  ++refetches_[slot];
+  QueueBitmapRequest(slot, SkinFolderUrl(BitmapPath()) + "/" + fileName);
+}
+
+void CUploadCtrl::ApplyFinishedBitmap() {
+  ++skinMessagesHandled_;
+  const std::optional<SkinResult> result = skinQueues_->TakeResult();
+  if (!result || result->slot < 0 || !result->complete) return;
+  WriteSkinRecord(result->slot, result->path, result->size);
+  if (result->slot >= SkinBitmapCount()) return;
+  skinPaths_[static_cast<size_t>(result->slot)] = result->path;
+  if (collector_->HasWindow()) collector_->SetPanelBitmap(result->slot, result->path);
 }
 
 // --- Property writes with side effects --------------------------------------------------------

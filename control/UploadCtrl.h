@@ -12,11 +12,13 @@
 
 #include "control/Dispatch.h"
 #include "control/Persistence.h"
+#include "control/SkinQueues.h"
 #include "control/UploadRun.h"
 #include "panels/BoxOwner.h"
 #include "platform/PropertyValues.h"
 #include "platform/UploadControl.h"
 #include "platform/WindowHandle.h"
+#include "widgets/SkinBitmapOwner.h"
 
 class QTimerEvent;
 
@@ -28,7 +30,7 @@ class CProgressorBox;
 
 namespace control {
 
-class CSkinWorker;
+class CDownloadThread;
 
 // Dispatch identifiers of the control's methods and events.
 constexpr int32_t kDispIdAdd = 43;
@@ -53,7 +55,8 @@ constexpr int32_t kEventRefresh = 2;
 class CUploadCtrl : public QWidget,
                     public platform::IUploadControl,
                     public IDispatchObject,
-                    public panels::IBoxOwner {
+                    public panels::IBoxOwner,
+                    public widgets::ISkinBitmapOwner {
   Q_OBJECT
 
  public:
@@ -187,29 +190,44 @@ class CUploadCtrl : public QWidget,
   // Counts the rebuilds of the boxes since construction (tests and diagnostics).
   int RebuildCount() const { return rebuildCount_; }
 
-  // --- Skin workers (bookkeeping; the downloads are not wired in yet) ------------------------
-  // Stops all running workers without waiting and starts a new one.
+  // --- Skin bitmaps --------------------------------------------------------------------------
+  // Stops all running download threads without waiting and starts a new one.
   void StartSkinWorker();
-  // Stops every worker; with `wait`, waits up to 1000 ms for each and abandons one that hangs.
+  // Stops every download thread; with `wait`, waits up to 1000 ms for each and abandons one
+  // that hangs.
   void StopSkinWorkers(bool wait);
-  // Wakes every running worker (a request was queued).
+  // Wakes every running download thread (a request was queued).
   void WakeSkinWorkers();
   size_t SkinWorkerCount() const;
-  // The number of wake-ups the workers have handled (tests).
-  int SkinWakeUps() const { return skinWakeUps_->load(); }
+  // The number of wake-ups the download threads have taken (tests).
+  int SkinWakeUps() const { return skinQueues_->wakeUps.load(); }
   // The number of finished-download messages (1128 with 1129) the control has handled (tests).
   int SkinMessagesHandled() const { return skinMessagesHandled_; }
-  // Builds the skin folder URL from `basePath` and queues the bitmaps of the current
-  // ControlType (slots 0-2 for 0, slot 3 for 2), then wakes the workers.
+  // Builds the skin folder URL from `basePath` and asks for the bitmaps of the current
+  // ControlType (slots 0-2 for 0, slot 3 for 2).
   void RequestSkinBitmaps(const std::string& basePath);
-  // Queues one download unless the same (slot, URL) is queued already; wakes the workers.
+  // Uses the cached file of the URL when its record still matches it (name and a size that is
+  // not 0), else queues the download.
+  void RequestSkinBitmap(int slot, const std::string& url);
+  // Queues one download unless the same (slot, URL) is queued or in flight; wakes the threads.
   void QueueBitmapRequest(int slot, const std::string& url);
-  struct SkinRequest {
-    int slot = 0;
-    std::string url;
-    bool operator==(const SkinRequest&) const = default;
-  };
-  std::vector<SkinRequest> PendingSkinRequests() const;
+  // Message 1128 with 1129: takes one finished download; a whole one gets its record, goes into
+  // the slot and, while the transfer area has a window, into its panel.
+  void ApplyFinishedBitmap();
+  using SkinRequest = control::SkinRequest;
+  std::vector<SkinRequest> PendingSkinRequests() const { return skinQueues_->Queued(); }
+  // Nothing queued, in flight or waiting to be applied (tests).
+  bool SkinDownloadsIdle() const { return skinQueues_->Idle(); }
+  // While held, the download threads take no request (tests look at the queue as it was filled).
+  void HoldSkinDownloads(bool held) { skinQueues_->SetHeld(held); }
+
+  // ISkinBitmapOwner: the local files applied so far, by slot, and a new fetch of a file that a
+  // panel could not load (a few times per slot and BitmapPath, so a skin file that is no bitmap
+  // is not fetched for ever).
+  int SkinBitmapCount() const override { return static_cast<int>(skinPaths_.size()); }
+  std::string SkinBitmapPath(int slot) const override;
+  void RefetchSkinBitmap(int slot, const std::string& fileName) override;
+  static constexpr int kMaxRefetches = 3;
 
  signals:
   // Emitted when the control's window is created and when it is destroyed (hosts, tests).
@@ -230,7 +248,6 @@ class CUploadCtrl : public QWidget,
   void FireEvent(int32_t dispId, const char* name, const std::vector<Variant>& args);
   void OnTimer();
   void OnPreviewReady();
-  void OnSkinDownloadFinished();
   void ApplyRuleList(int selector, const std::string& text);
   void ApplyContentSettings();
 
@@ -267,11 +284,13 @@ class CUploadCtrl : public QWidget,
   int rebuildCount_ = 0;
   IEventSink* sink_ = nullptr;
 
-  // Skin-worker bookkeeping, guarded by skinLock_.
+  // The download threads, guarded by skinLock_; the skin lists they share with the control.
   mutable std::mutex skinLock_;
-  std::vector<std::shared_ptr<CSkinWorker>> skinWorkers_;
-  std::vector<SkinRequest> skinRequests_;
-  std::shared_ptr<std::atomic<int>> skinWakeUps_ = std::make_shared<std::atomic<int>>(0);
+  std::vector<std::shared_ptr<CDownloadThread>> skinWorkers_;
+  std::shared_ptr<SkinQueues> skinQueues_ = std::make_shared<SkinQueues>();
+  // The local file applied to each slot (UI thread), and the fetches the panels asked for.
+  std::vector<std::string> skinPaths_ = std::vector<std::string>(4);
+  int refetches_[4] = {0, 0, 0, 0};
   int skinMessagesHandled_ = 0;
 };
 

@@ -7,6 +7,10 @@ bash scripts/setup.sh
 bin=${BUILD_DIR:-build}/bin
 data=${XDG_DATA_HOME:-$HOME/.local/share}/QUENTO/UploadService
 mkdir -p "$data/uploads" "$data/skins"
+# The sample skin, for --param BitmapPath=http://localhost:12430/skins/kupfer/
+if [ -x "$bin/make-sample-skin" ] && [ ! -e "$data/skins/kupfer" ]; then
+  "$bin/make-sample-skin" "$data/skins/kupfer" >/dev/null
+fi
 service_pid=
 if [ -x "$bin/upload-service" ]; then
   "$bin/upload-service" --port 12430 --root "$data/uploads" --skins "$data/skins" &

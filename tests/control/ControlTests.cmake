@@ -15,3 +15,11 @@ upload_add_test(control_upload_tests QT
     ControlUploadTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/transfer/CaptureServer.cpp
   LIBS upload_control_lib PkgConfig::GRAPHICSMAGICKPP)
+
+# The skin bitmaps: cache paths and records, and the downloads against the reference service
+# (in-process, free port) and a loopback server for slow and cut replies.
+upload_add_test(control_skin_tests QT
+  SOURCES
+    SkinCacheTest.cpp
+    SkinDownloadTest.cpp
+  LIBS upload_control_lib upload_service_lib)

@@ -282,6 +282,7 @@ TEST_F(ControlTest, IsKorvoUserSwitchesTheDefaultColourOnlyWithoutBkColor) {
 
 TEST_F(ControlTest, BitmapPathIsIgnoredOutsideTheStandardAndDropZoneControls) {
   CUploadCtrl ctrl;
+  ctrl.HoldSkinDownloads(true);  // the queue is looked at as it was filled
   EXPECT_EQ(Put(ctrl, "ControlType", Variant::I2(1)), control::kSOk);
   EXPECT_EQ(Put(ctrl, "BitmapPath", Variant::Text("//skins.localhost/a/")), control::kSOk);
   EXPECT_EQ(Get(ctrl, "BitmapPath"), Variant::Text(""));

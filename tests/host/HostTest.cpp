@@ -701,6 +701,27 @@ const QJsonObject* FindWindow(const std::vector<QJsonObject>& lines, const QStri
   return nullptr;
 }
 
+TEST_F(HostTest, PageParametersOutsideThePersistedSetAreWrittenBeforeTheWindowIsBuilt) {
+  const HostRun run =
+      Run("['ControlType','BitmapPath','IsKorvoUser'].forEach(function (n) {"
+          " host.print(n + '=' + upload[n]); });",
+          {"--param", "ControlType=2", "--param", "BitmapPath=//skins/dropzone/", "--param",
+           "IsKorvoUser=1", "--widgets"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  auto values = Values(run.out);
+  EXPECT_EQ(values["ControlType"], "2");
+  EXPECT_EQ(values["BitmapPath"], "//skins/dropzone/");
+  EXPECT_EQ(values["IsKorvoUser"], "1");
+  // The window was built as the drop zone: its strip is there, the folder browser is not.
+  const std::vector<QJsonObject> lines = TreeLines(run.out);
+  bool strip = false;
+  for (const QJsonObject& line : lines) {
+    if (line["id"].toInt() == 1061) strip = true;
+    EXPECT_NE(line["class"].toString(), "CFileSelectorBox");
+  }
+  EXPECT_TRUE(strip) << run.out;
+}
+
 TEST_F(HostTest, WidgetsPrintsTheControlsWindowTreeAndEnds) {
   const HostRun run = Run("", {"--widgets", "--size", "500x300"});
   ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -3,7 +3,10 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "imaging/DIB.h"
 #include "panels/CollectorPanel.h"
 #include "panels/FileSelectorBox.h"
 #include "panels/StatusBox.h"
@@ -205,6 +208,96 @@ TEST_F(CollectorPanelTest, BuiltInBitmapsFillTheSlotsAndABadSkinFileFallsBack) {
   MakeFile("broken.bmp", "not a bitmap");
   collector->SetPanelBitmap(CollectorSlot::kBanner, Path("broken.bmp"));
   EXPECT_EQ(panel.SlotBitmap(CollectorSlot::kBanner), banner);
+}
+
+// A skin file of the standard panel: a palette bitmap of the given size, as the control's
+// downloads leave them.
+std::string PaletteBitmap(const std::string& folder, int width, int height) {
+  imaging::CDIB picture;
+  EXPECT_TRUE(picture.Create(width, height));
+  const std::string path =
+      folder + "/good" + std::to_string(width) + "x" + std::to_string(height) + ".bmp";
+  EXPECT_TRUE(picture.Save(path));
+  return path;
+}
+
+TEST_F(CollectorPanelTest, EachSlotFallsBackToItsBuiltinBitmapAndAsksForItsOwnFile) {
+  struct Slot {
+    int slot;
+    widgets::BitmapId builtin, korvo;
+    const char* fileName;
+  };
+  const Slot cases[] = {
+      {CollectorSlot::kBanner, widgets::BitmapId::Banner, widgets::BitmapId::BannerKorvo, "1.bmp"},
+      {CollectorSlot::kArrow, widgets::BitmapId::BandArrow, widgets::BitmapId::BandArrowKorvo,
+       "2.bmp"},
+      {CollectorSlot::kBand, widgets::BitmapId::Band, widgets::BitmapId::BandKorvo, "pfeil.bmp"},
+  };
+  MakeFile("broken.bmp", "BM but no bitmap");
+  const std::string good = PaletteBitmap(folder, 9, 7);
+  for (const Slot& slot : cases) {
+    SCOPED_TRACE(slot.fileName);
+    for (int16_t korvo : {0, 1}) {
+      platform::SetIsKorvoUser(korvo);
+      owner.refetched.clear();
+      Collector();
+      CCollectorPanel& panel = Panel();
+      const QImage builtin = widgets::BuiltinBitmap(korvo ? slot.korvo : slot.builtin);
+      EXPECT_EQ(panel.SlotBitmap(slot.slot), builtin);
+      collector->SetPanelBitmap(slot.slot, "");
+      EXPECT_EQ(panel.SlotBitmap(slot.slot), builtin);
+      EXPECT_TRUE(owner.refetched.empty()) << "an empty name fetches nothing";
+      collector->SetPanelBitmap(slot.slot, Path("broken.bmp"));
+      EXPECT_EQ(panel.SlotBitmap(slot.slot), builtin);
+      collector->SetPanelBitmap(slot.slot, Path("missing.bmp"));
+      EXPECT_EQ(panel.SlotBitmap(slot.slot), builtin);
+      EXPECT_EQ(owner.refetched, (std::vector<std::pair<int, std::string>>{
+                                     {slot.slot, slot.fileName}, {slot.slot, slot.fileName}}));
+      collector->SetPanelBitmap(slot.slot, good);
+      EXPECT_EQ(panel.SlotBitmap(slot.slot).size(), QSize(9, 7));
+      EXPECT_EQ(owner.refetched.size(), 2u);
+    }
+  }
+  platform::SetIsKorvoUser(0);
+
+  // A box owner that fetches no skin bitmaps: the built-in picture and nobody to ask.
+  paneltest::PlainBoxOwner plain;
+  panels::CFileCollectorBox box(plain, &window);
+  box.setGeometry(0, 0, 600, 450);
+  box.CreateWindow();
+  box.SetPanelBitmap(CollectorSlot::kBanner, Path("broken.bmp"));
+  EXPECT_EQ(static_cast<CCollectorPanel*>(box.Panel())->SlotBitmap(CollectorSlot::kBanner),
+            widgets::BuiltinBitmap(widgets::BitmapId::Banner));
+  box.DestroyWindow();
+}
+
+TEST_F(CollectorPanelTest, TheSlotsTakeTheOwnersPathsAndPlaceThePicturesByTheirSizes) {
+  MakeFile("broken.bmp", "BM but no bitmap");
+  owner.skinPaths = {PaletteBitmap(folder, 40, 20), PaletteBitmap(folder, 12, 16),
+                     Path("broken.bmp"), PaletteBitmap(folder, 5, 5)};
+  Collector();
+  CCollectorPanel& panel = Panel();
+  // The band's broken file was asked for again; slot 3 is no picture of this panel.
+  EXPECT_EQ(owner.refetched, (std::vector<std::pair<int, std::string>>{{2, "pfeil.bmp"}}));
+  EXPECT_EQ(panel.Banner()->geometry(), QRect(0, 0, 40, 20));
+  EXPECT_EQ(panel.FileSelector()->y(), 20);
+  EXPECT_EQ(panel.SlotBitmap(CollectorSlot::kBand),
+            widgets::BuiltinBitmap(widgets::BitmapId::Band));
+  EXPECT_EQ(panel.Band()->width(), 600);
+  EXPECT_EQ(panel.Band()->height(), 30);
+  EXPECT_EQ(panel.Arrow()->parentWidget(), panel.Band());
+  EXPECT_EQ(panel.Arrow()->geometry(), QRect(0, 30 - 16, 12, 16));
+
+  // A new file for a slot is placed at once; other slots are left alone.
+  collector->SetPanelBitmap(CollectorSlot::kArrow, PaletteBitmap(folder, 20, 30));
+  EXPECT_EQ(panel.Arrow()->geometry(), QRect(0, 0, 20, 30));
+  EXPECT_EQ(panel.Banner()->geometry(), QRect(0, 0, 40, 20));
+  collector->SetPanelBitmap(CollectorSlot::kBanner, "");
+  const QImage banner = widgets::BuiltinBitmap(widgets::BitmapId::Banner);
+  EXPECT_EQ(panel.SlotBitmap(CollectorSlot::kBanner), banner);
+  EXPECT_EQ(panel.FileSelector()->y(), banner.height());
+  collector->SetPanelBitmap(3, Path("broken.bmp"));
+  EXPECT_EQ(owner.refetched.size(), 1u);
 }
 
 TEST_F(CollectorPanelTest, HoverMessageTakesTheTipFromTheOtherButtons) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "panels/BoxOwner.h"
@@ -23,9 +24,8 @@
 namespace paneltest {
 
 // The control as the boxes see it: the fake control's properties and a record of the commands.
-// It owns no skin bitmaps; it answers the skin-bitmap questions whether or not the box owner
-// asks them.
-class FakeBoxOwner : public panels::IBoxOwner, public widgets::ISkinBitmapOwner {
+// It does not fetch skin bitmaps (the panels keep their built-in pictures).
+class PlainBoxOwner : public panels::IBoxOwner {
  public:
   testsupport::FakeControl control;
   int uploads = 0;
@@ -54,9 +54,22 @@ class FakeBoxOwner : public panels::IBoxOwner, public widgets::ISkinBitmapOwner 
   std::string ContentLine2() const override { return "line 2"; }
   std::string DisplayFont() const override { return "Verdana"; }
   int16_t DisplayFontSize() const override { return 0; }
-  int SkinBitmapCount() const override { return 0; }
-  std::string SkinBitmapPath(int) const override { return {}; }
-  void RefetchSkinBitmap(int, const std::string&) override {}
+};
+
+// A box owner that also fetches skin bitmaps: it knows the paths in `skinPaths` by slot (none
+// unless a test sets them) and records every new fetch the panels ask for.
+class FakeBoxOwner : public PlainBoxOwner, public widgets::ISkinBitmapOwner {
+ public:
+  std::vector<std::string> skinPaths;
+  std::vector<std::pair<int, std::string>> refetched;
+
+  int SkinBitmapCount() const override { return static_cast<int>(skinPaths.size()); }
+  std::string SkinBitmapPath(int slot) const override {
+    return skinPaths.at(static_cast<size_t>(slot));
+  }
+  void RefetchSkinBitmap(int slot, const std::string& fileName) override {
+    refetched.emplace_back(slot, fileName);
+  }
 };
 
 // A fresh folder per test and a dialog service that records every box shown meanwhile.
