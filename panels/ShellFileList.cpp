@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QHeaderView>
+#include <QLocale>
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QMouseEvent>
@@ -43,7 +44,7 @@ class TypeLookup {
                                ? database_.mimeTypeForName(QStringLiteral("inode/directory"))
                                : database_.mimeTypeForFile(QString::fromStdString(item.path),
                                                            QMimeDatabase::MatchExtension);
-    typeName = type.comment();
+    typeName = GermanComment(type);
     if (item.isFolder) {
       icon = provider_.icon(QFileIconProvider::Folder);
       return;
@@ -56,7 +57,21 @@ class TypeLookup {
   }
 
  private:
+  // The type's German description ("Ordner", "JPEG-Bild"), whatever the process locale; the
+  // description picks its language by the default locale, which is set for the look-up only.
+  // Falls back to the untranslated text where the database has no German one.
+  QString GermanComment(const QMimeType& type) {
+    auto it = comments_.find(type.name());
+    if (it != comments_.end()) return *it;
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString comment = type.comment();
+    QLocale::setDefault(previous);
+    return *comments_.insert(type.name(), comment);
+  }
+
   QMimeDatabase database_;
+  QHash<QString, QString> comments_;
   QFileIconProvider provider_;
   QHash<QString, QIcon> icons_;
 };

@@ -1,3 +1,4 @@
+#include <QLocale>
 #include <QMimeData>
 #include <QUrl>
 #include <filesystem>
@@ -160,6 +161,22 @@ TEST_F(ShellFileListTest, SizesUseKilobytesBelowFourGigabytesAndMegabytesFromThe
   list.SortByColumn(CShellFileList::kColumnSize);
   EXPECT_EQ(Names(), (std::vector<std::string>{"empty.bin", "small.bin", "below-4g.bin",
                                                "at-4g.bin", "five-gb.bin"}));
+}
+
+// The Typ column speaks German whatever the process locale is.
+TEST_F(ShellFileListTest, TypeNamesAreGerman) {
+  MakeFolder("Fotos");
+  MakeFile("bild.jpg", "x");
+  MakeFile("notiz.txt", "x");
+  list.ShowFolder(folder);
+  const std::pair<const char*, const char*> cases[] = {
+      {"Fotos", "Ordner"}, {"bild.jpg", "JPEG-Bild"}, {"notiz.txt", "Einfaches Textdokument"}};
+  for (const auto& [name, type] : cases) {
+    QTreeWidgetItem* row = Row(name);
+    ASSERT_NE(row, nullptr) << name;
+    EXPECT_EQ(row->text(CShellFileList::kColumnType).toStdString(), type) << name;
+  }
+  EXPECT_EQ(QLocale().language(), QLocale::system().language());
 }
 
 TEST_F(ShellFileListTest, DragCarriesFileUrlsAndTheFileDropBlock) {
