@@ -369,9 +369,11 @@ void SmallFiles(ServiceProcess& service, const fs::path& folder, const fs::path&
 
 int main(int argc, char** argv) {
   // `--only large,product,small,slow,check` runs some of the parts; `--check-files N` sizes the
-  // check.
+  // check; `--product-mib N` sizes the product-path upload (256), where a larger file keeps the
+  // start of each run from dominating the figure.
   std::string only;
   int checkFiles = 20000;
+  uint64_t productSize = kHalfSize;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::string(argv[i]) == "--runs")
       runs = std::max(1, std::atoi(argv[++i]));
@@ -379,6 +381,8 @@ int main(int argc, char** argv) {
       only = argv[++i];
     else if (std::string(argv[i]) == "--check-files")
       checkFiles = std::max(2, std::atoi(argv[++i]));
+    else if (std::string(argv[i]) == "--product-mib")
+      productSize = static_cast<uint64_t>(std::max(1, std::atoi(argv[++i]))) * kMiB;
   }
   auto wanted = [&only](const char* part) {
     return only.empty() ||
@@ -459,12 +463,12 @@ int main(int argc, char** argv) {
       // The control in the host, its progress box on screen, against curl on a sink of its own.
       const std::string product = (folder / "upload-product.dat").string();
       imaging::InitializeImageLibrary("");
-      if (!MakeRandomFile(product, kHalfSize, 0x5851f42d4c957f2dull)) {
+      if (!MakeRandomFile(product, productSize, 0x5851f42d4c957f2dull)) {
         Fail("cannot write " + product);
       } else {
         ::sync();
         if (!bench::ProductPathUpload(ProgramFolder() + "/upload-host", folder.string(), product,
-                                      kHalfSize, runs, verbose)) {
+                                      productSize, runs, verbose)) {
           Fail("product path upload failed");
         }
       }
