@@ -11,6 +11,7 @@
 #include <limits>
 #include <utility>
 
+#include "imaging/HeldSource.h"
 #include "imaging/SourceReader.h"
 #include "platform/ControlValues.h"
 
@@ -47,35 +48,6 @@ void ReplaceExtensionWithJpg(std::string& path) {
   if (dot == std::string::npos) return;
   if (slash != std::string::npos && dot < slash) return;
   path.replace(dot, std::string::npos, ".jpg");
-}
-
-}  // namespace
-
-// What the conversion pass announced, and the source's pixels once they are decoded (upright;
-// a JPEG possibly reduced, as `info` tells).
-struct ImageAdapter::HeldSource {
-  std::string sizeText;
-  int sizeType = 0;
-  int scaleDynamic = 0;
-  int thumbnailWidth = 0;
-  int thumbnailHeight = 0;
-  bool loaded = false;
-  std::list<Magick::Image> frames;
-  SourceInfo info;
-  // The file as it was when it was decoded: pixels of a file changed since then are not used.
-  std::uintmax_t fileSize = 0;
-  std::filesystem::file_time_type modified;
-};
-
-namespace {
-
-bool StampFile(const std::string& path, std::uintmax_t& size,
-               std::filesystem::file_time_type& modified) {
-  std::error_code error;
-  size = std::filesystem::file_size(path, error);
-  if (error) return false;
-  modified = std::filesystem::last_write_time(path, error);
-  return !error;
 }
 
 }  // namespace
@@ -141,98 +113,6 @@ void ImageAdapter::SetSourcePath(const std::string& path) {
   valid_ = 0;
   evaluated_ = 0;
   held_.reset();
-}
-
-void ImageAdapter::ExpectConversion(const std::string& sizeText, int sizeType, int scaleDynamic,
-                                    int thumbnailWidth, int thumbnailHeight) {
-  held_ = std::make_shared<HeldSource>();
-  held_->sizeText = sizeText;
-  held_->sizeType = sizeType;
-  held_->scaleDynamic = scaleDynamic;
-  held_->thumbnailWidth = std::max(thumbnailWidth, 0);
-  held_->thumbnailHeight = std::max(thumbnailHeight, 0);
-}
-
-void ImageAdapter::HeldDecodeTarget(int columns, int rows, int& width, int& height) const {
-  width = 0;
-  height = 0;
-  if (columns <= 0 || rows <= 0) return;
-  const bool byteLimitMode =
-      platform::ControlTypeOf(controlType_) == platform::ControlType::SingleImage &&
-      static_cast<std::int16_t>(held_->scaleDynamic) == 1;
-  int convertWidth = 0;
-  int convertHeight = 0;
-  if (byteLimitMode) {
-    // The presets fit anything larger than their box into it and keep the rest at its size.
-    if (std::max(columns, rows) <= kPresetBox) return;
-    convertWidth = kPresetBox;
-    convertHeight = kPresetBox;
-  } else {
-    const Magick::Geometry box(held_->sizeText);
-    convertWidth = box.isValid() ? static_cast<int>(box.width()) : 0;
-    convertHeight = box.isValid() ? static_cast<int>(box.height()) : 0;
-    // No box keeps the picture at its own size.
-    if (convertWidth <= 0 || convertHeight <= 0) return;
-    const float ratio =
-        std::min(static_cast<float>(convertWidth) / static_cast<float>(columns),
-                 static_cast<float>(convertHeight) / static_cast<float>(rows));
-    // A picture left at its size is written (when at all) from its full pixels.
-    if (ratio >= 1.0f && held_->sizeType != 2) return;
-  }
-  FitSides(columns, rows, convertWidth, convertHeight);
-  width = convertWidth;
-  height = convertHeight;
-  if (held_->thumbnailWidth > 0 && held_->thumbnailHeight > 0) {
-    int thumbnailWidth = held_->thumbnailWidth;
-    int thumbnailHeight = held_->thumbnailHeight;
-    FitSides(columns, rows, thumbnailWidth, thumbnailHeight);
-    width = std::max(width, thumbnailWidth);
-    height = std::max(height, thumbnailHeight);
-  }
-}
-
-const ImageAdapter::HeldSource* ImageAdapter::HeldPixels() {
-  if (!held_) return nullptr;
-  if (held_->loaded) return held_.get();
-  // A failed read drops the announcement: the caller's exception handling takes over as if it
-  // had read the file itself.
-  std::shared_ptr<HeldSource> held = std::move(held_);
-  StampFile(sourcePath_, held->fileSize, held->modified);
-  if (LooksLikeJpeg(sourcePath_)) {
-    Magick::Image pinged;
-    pinged.ping(sourcePath_);
-    const SourceInfo described = DescribeJpeg(pinged);
-    int width = 0;
-    int height = 0;
-    held_ = held;
-    HeldDecodeTarget(described.columns, described.rows, width, height);
-    held_.reset();
-    Magick::Image image;
-    held->info = ReadJpegForTarget(sourcePath_, described, width, height, image);
-    held->frames.push_back(image);
-  } else {
-    ReadSourceFrames(sourcePath_, held->frames);
-  }
-  held->loaded = true;
-  held_ = std::move(held);
-  return held_.get();
-}
-
-bool ImageAdapter::TakeHeldFrames(std::list<Magick::Image>& frames, SourceInfo& info) {
-  const HeldSource* held = HeldPixels();
-  if (held == nullptr) return false;
-  // The copy is made of the file as it is now: one that changed after its test (the pass pumps
-  // in between) is read again.
-  std::uintmax_t size = 0;
-  std::filesystem::file_time_type modified;
-  if (!StampFile(sourcePath_, size, modified) || size != held->fileSize ||
-      modified != held->modified) {
-    held_.reset();
-    return false;
-  }
-  frames = held->frames;
-  info = held->info;
-  return true;
 }
 
 std::string ImageAdapter::GetSourcePath() const { return sourcePath_; }
@@ -593,9 +473,9 @@ int ImageAdapter::Convert(const std::string& sizeText, int sizeType, std::string
                           int fileSize, int toJpeg, int scaleDynamic, int byteLimit) {
   const std::string previousOutput = outputPath_;
   // Pixels held for another conversion than this one may be too small for it.
-  if (held_ && (held_->sizeText != sizeText || held_->sizeType != sizeType ||
-                static_cast<std::int16_t>(held_->scaleDynamic) !=
-                    static_cast<std::int16_t>(scaleDynamic))) {
+  if (held_ &&
+      (held_->sizeText != sizeText || held_->sizeType != sizeType ||
+       static_cast<std::int16_t>(held_->scaleDynamic) != static_cast<std::int16_t>(scaleDynamic))) {
     held_.reset();
   }
   // The held pixels serve this one conversion; whatever the outcome, they go with it.

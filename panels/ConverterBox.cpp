@@ -222,8 +222,8 @@ void CConverterVariant::SetPosition(int value) {
   if (decision.moveBar || position == 0) bar_->SetPos(value);
   if (decision.renewText && gateRange_ > 0) {
     const int percent = static_cast<int>(static_cast<uint64_t>(position) * 100 / gateRange_);
-    percent_->setText(QString::fromStdString(
-        transfer::FormatPercentText(percent, totalText_.toStdString())));
+    percent_->setText(
+        QString::fromStdString(transfer::FormatPercentText(percent, totalText_.toStdString())));
     textShown_ = true;
   }
 }
@@ -342,8 +342,7 @@ void CConverterBox::SetProgressText(const std::string& name, uint32_t /*size*/, 
               : QString("Konvertiere %1...   \r\n(%2 von %3)").arg(file).arg(index).arg(count));
       break;
     case Kind::DropZone:
-      variant_->NameLabel()->setText(name.empty() ? QString()
-                                                  : QString("Optimiere: %1").arg(file));
+      variant_->NameLabel()->setText(name.empty() ? QString() : QString("Optimiere: %1").arg(file));
       variant_->CounterLabel()->setText(
           name.empty() ? QString() : QString("(Datei %1 von %2)").arg(index).arg(count));
       break;

@@ -2,8 +2,6 @@
 // conversion pass, the picture area measured before the box was ever shown, and the cancel
 // question answered both ways.
 
-#include "panels/ConverterBox.h"
-
 #include <Magick++.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "imaging/ImageLibrary.h"
+#include "panels/ConverterBox.h"
 #include "platform/ProcessValues.h"
 #include "tests/panels/PanelFixture.h"
 #include "uploadlist/UploadList.h"
@@ -132,8 +131,7 @@ TEST_F(ConverterBoxTest, APassShowsTheVariantsTextsAndRange) {
     int end;  // the last position, (count * 100 + 50) / count, held to the range
   };
   const Case cases[] = {
-      {0, {"Konvertiere a.jpg... (1 von 2)", "Konvertiere b.jpg... (2 von 2)"}, {"", ""}, 100,
-       100},
+      {0, {"Konvertiere a.jpg... (1 von 2)", "Konvertiere b.jpg... (2 von 2)"}, {"", ""}, 100, 100},
       {1, {"Konvertiere a.jpg...   \r\n(1 von 1)"}, {""}, 100, 100},
       {2, {"", ""}, {"(Datei 1 von 2)", "(Datei 2 von 2)"}, 400, 125},
   };
