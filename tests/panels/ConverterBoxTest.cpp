@@ -280,7 +280,15 @@ TEST_F(ConverterBoxTest, EachVariantIsDrawnMidPass) {
     parent.show();
     uploadlist::UploadList list;
     const std::string suffix = std::to_string(c.controlType);
-    std::vector<std::string> photos = {MakePhoto("urlaub" + suffix + ".jpg", 1200, 800)};
+    // A photo-like picture (fractal areas) first, so the picture shows what a user would see.
+    const std::string first = Path("alpen" + suffix + ".jpg");
+    {
+      Magick::Image image;
+      image.size(Magick::Geometry(1200, 800));
+      image.read("plasma:fractal");
+      image.write(first);
+    }
+    std::vector<std::string> photos = {first};
     if (c.controlType != 1) photos.push_back(MakePhoto("strand" + suffix + ".jpg", 300, 200));
     Fill(list, c.controlType, photos);
     QImage mid;
@@ -299,8 +307,11 @@ TEST_F(ConverterBoxTest, EachVariantIsDrawnMidPass) {
     EXPECT_LT(bar.red(), 60) << bar.name().toStdString();
     EXPECT_GT(bar.blue(), 70) << bar.name().toStdString();
     if (c.controlType == 0) {
-      // The first photo's thumbnail fills the picture area's height, centred.
-      EXPECT_TRUE(NearOrange(mid.pixelColor(300, 60 + 315 / 2)));
+      // The first photo's thumbnail fills the picture area's height, centred: 472 of its 600
+      // pixels, so the white shows only at the sides.
+      EXPECT_NE(mid.pixelColor(300, 60 + 315 / 2), white);
+      EXPECT_NE(mid.pixelColor(70, 60 + 315 / 2), white);
+      EXPECT_EQ(mid.pixelColor(60, 60 + 315 / 2), white);
     }
     parent.hide();
   }
