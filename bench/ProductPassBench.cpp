@@ -100,7 +100,9 @@ int RunProductPassBench(const std::string& photo, const std::string& folder, int
     return 1;
   }
   control->show();
+  const unsigned long beforeAdd = imaging::SourceDecodeCount();
   for (const auto& path : paths) control->Add(path);
+  const unsigned long addDecodes = imaging::SourceDecodeCount() - beforeAdd;
   uploadlist::UploadList& list = control->FileCollectorBox()->List();
   if (list.GetCount() != static_cast<uint32_t>(kPhotos)) {
     std::fprintf(stderr, "the control's list holds %u photos\n", list.GetCount());
@@ -163,6 +165,7 @@ int RunProductPassBench(const std::string& photo, const std::string& folder, int
   std::printf("product_pass_cpu_seconds: %.3f s\n", Median(productCpu));
   std::printf("gm_hint_cpu_seconds: %.3f s\n", Median(toolCpu));
   std::printf("product_pass_vs_gm_hint_cpu: %.3f\n", Median(productCpu) / Median(toolCpu));
+  std::printf("product_add_decodes_per_photo: %.2f\n", static_cast<double>(addDecodes) / kPhotos);
   std::printf("product_pass_decodes_per_photo: %.2f\n", static_cast<double>(decodes) / kPhotos);
   std::fflush(stdout);
   return 0;

@@ -12,7 +12,8 @@ namespace bench {
 //   product_pass_seconds, gm_hint_seconds, product_pass_vs_gm_hint,
 //   product_pass_cpu_seconds, gm_hint_cpu_seconds, product_pass_vs_gm_hint_cpu (user plus
 //   system time, less at the mercy of a loaded machine),
-//   product_pass_decodes_per_photo (source decodes counted by the image adapter).
+//   product_add_decodes_per_photo and product_pass_decodes_per_photo (source decodes counted by
+//   the image adapter while the photos are added and while the pass runs).
 // Works in `folder`. Answers 0 on success, 1 when a step failed.
 int RunProductPassBench(const std::string& photo, const std::string& folder, int runs);
 
