@@ -15,6 +15,8 @@
 #include "platform/DialogService.h"
 #include "platform/ProcessValues.h"
 #include "platform/WindowHandle.h"
+#include "platform/WindowMessages.h"
+#include "platform/qt/PrivateMessageEvent.h"
 #include "resources/StringIds.h"
 #include "transfer/RateEstimate.h"
 #include "uploadlist/FormatSize.h"
@@ -236,6 +238,19 @@ void CConverterVariant::SetTotalText(const QString& total) {
 void CConverterVariant::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
   painter.fillRect(rect(), background_);
+}
+
+bool CConverterVariant::event(QEvent* event) {
+  if (event->type() == platform::PrivateMessageEvent::Type()) {
+    const auto* message = static_cast<const platform::PrivateMessageEvent*>(event);
+    // A button's hover notification: its hover ends unless the sender says it keeps it (1).
+    if (message->Message() == platform::kMsgHover &&
+        message->WParam() == static_cast<uintptr_t>(platform::kHoverCode)) {
+      if (message->LParam() != 1) cancel_->CancelHover();
+      return true;
+    }
+  }
+  return QWidget::event(event);
 }
 
 void CConverterVariant::mouseMoveEvent(QMouseEvent* event) {

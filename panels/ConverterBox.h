@@ -137,6 +137,8 @@ class CConverterVariant : public QWidget {
   void CancelClicked();
 
  protected:
+  // Answers the hover notification of a button (1127 with 1060) as a mouse move beside it.
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
 

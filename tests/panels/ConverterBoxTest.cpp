@@ -5,8 +5,10 @@
 #include <Magick++.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <cstdlib>
 #include <functional>
@@ -17,6 +19,8 @@
 #include "imaging/ImageLibrary.h"
 #include "panels/ConverterBox.h"
 #include "platform/ProcessValues.h"
+#include "platform/WindowMessages.h"
+#include "platform/qt/PrivateMessageEvent.h"
 #include "tests/panels/PanelFixture.h"
 #include "uploadlist/UploadList.h"
 #include "widgets/GradientProgress.h"
@@ -315,6 +319,36 @@ TEST_F(ConverterBoxTest, EachVariantIsDrawnMidPass) {
     }
     parent.hide();
   }
+}
+
+// The cancel button keeps its hover look until the mouse moves over the box beside it, or a
+// hover notification arrives that does not say it is kept (lParam 1).
+TEST_F(ConverterBoxTest, TheCancelButtonsHoverEndsBesideIt) {
+  auto box = MakeBox(0, 400, 300);
+  CConverterVariant* variant = box->Variant();
+  widgets::COwnerDrawButton* button = variant->CancelButton();
+  auto moveOver = [](QWidget* widget, QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &move);
+  };
+  auto notify = [&](intptr_t lParam) {
+    platform::PrivateMessageEvent message(platform::kMsgHover,
+                                          static_cast<uintptr_t>(platform::kHoverCode), lParam);
+    QCoreApplication::sendEvent(variant, &message);
+  };
+  moveOver(button, QPoint(5, 5));
+  ASSERT_TRUE(button->IsHover());
+  moveOver(variant, button->geometry().center());  // still over the button
+  EXPECT_TRUE(button->IsHover());
+  moveOver(variant, QPoint(10, 200));
+  EXPECT_FALSE(button->IsHover());
+
+  moveOver(button, QPoint(5, 5));
+  notify(1);
+  EXPECT_TRUE(button->IsHover());
+  notify(0);
+  EXPECT_FALSE(button->IsHover());
 }
 
 }  // namespace
