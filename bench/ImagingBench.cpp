@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/ConversionBench.h"
+#include "bench/ProductPassBench.h"
 #include "bench/UploadListBench.h"
 #include "imaging/ImageAdapter.h"
 #include "imaging/ImageLibrary.h"
@@ -26,6 +27,7 @@ namespace {
 constexpr int kRuns = 5;
 constexpr const char* kBox = "800x600";
 constexpr int kByteLimit = 20480;
+constexpr int kProductPassRuns = 3;
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -117,6 +119,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string folder = folderPattern;
+  const std::string passPhoto = folder + "/photo3000.jpg";
+  // The conversion pass through the control alone: bench-imaging --product-pass [RUNS].
+  if (argc >= 2 && std::string(argv[1]) == "--product-pass") {
+    const int runs = argc >= 3 ? std::max(1, std::atoi(argv[2])) : kProductPassRuns;
+    MakePhoto(passPhoto, 3000, 2000);
+    const int result = bench::RunProductPassBench(passPhoto, folder, runs);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    imaging::ShutdownImageLibrary();
+    return result;
+  }
   const std::string photo = folder + "/photo.jpg";
   MakePhoto(photo, 6000, 4000);
   std::printf("photo_bytes: %ld bytes\n", FileBytes(photo));
@@ -185,6 +198,9 @@ int main(int argc, char** argv) {
   // The preview worker and the conversion pass, on the same photo.
   if (bench::RunConversionBench(photo, folder) != 0)
     std::fprintf(stderr, "conversion bench failed\n");
+  MakePhoto(passPhoto, 3000, 2000);
+  if (bench::RunProductPassBench(passPhoto, folder, kProductPassRuns) != 0)
+    std::fprintf(stderr, "product pass bench failed\n");
   if (bench::RunUploadListBench() != 0) std::fprintf(stderr, "upload list bench failed\n");
 
   boxAdapter = imaging::ImageAdapter();

@@ -74,13 +74,14 @@ int ConvertAll(IConversionHost& host, uploadlist::UploadList& list, std::string&
     }
     currentName = key;
     host.SetProgressText(key, entry->GetSize(), total, index, count);
+    // The picture area is measured before the image test, so that the file is decoded once for
+    // the test, the thumbnail and the copy.
+    int width = 0;
+    int height = 0;
+    if (variant == Variant::Standard) host.GetPictureSize(width, height);
+    entry->ExpectConversion(boxText, sizeType, host.ScaleDynamic(), width, height);
     if (entry->IsImage()) {
-      if (variant == Variant::Standard) {
-        int width = 0;
-        int height = 0;
-        host.GetPictureSize(width, height);
-        host.ShowThumbnail(entry->MakeThumbnail(width, height));
-      }
+      if (variant == Variant::Standard) host.ShowThumbnail(entry->MakeThumbnail(width, height));
       setPosition(position / count);
       if (!keepGoing()) return 0;
       entry = list.Find(key);

@@ -11,6 +11,7 @@
 #include <limits>
 #include <utility>
 
+#include "imaging/HeldSource.h"
 #include "imaging/SourceReader.h"
 #include "platform/ControlValues.h"
 
@@ -66,7 +67,8 @@ ImageAdapter::ImageAdapter(ImageAdapter&& other) noexcept
       frameRows_(other.frameRows_),
       frameColumns_(other.frameColumns_),
       minResetValue_(other.minResetValue_),
-      controlType_(other.controlType_) {}
+      controlType_(other.controlType_),
+      held_(std::move(other.held_)) {}
 
 // A copy names the same file as `other`; moving it in removes our own copy when the names differ
 // and leaves the temporary owning nothing, so nothing is deleted twice.
@@ -93,6 +95,7 @@ ImageAdapter& ImageAdapter::operator=(ImageAdapter&& other) noexcept {
   frameColumns_ = other.frameColumns_;
   minResetValue_ = other.minResetValue_;
   controlType_ = other.controlType_;
+  held_ = std::move(other.held_);
   return *this;
 }
 
@@ -109,6 +112,7 @@ void ImageAdapter::SetSourcePath(const std::string& path) {
   sourcePath_ = path;
   valid_ = 0;
   evaluated_ = 0;
+  held_.reset();
 }
 
 std::string ImageAdapter::GetSourcePath() const { return sourcePath_; }
@@ -117,11 +121,16 @@ std::string ImageAdapter::GetOutputPath() const { return outputPath_; }
 
 bool ImageAdapter::IsImage() {
   if (evaluated_ == 1) return valid_ != 0;
-  const std::string& path =
-      (convertedToJpeg_ == 1 && !outputPath_.empty()) ? outputPath_ : sourcePath_;
+  const bool ofOutput = convertedToJpeg_ == 1 && !outputPath_.empty();
+  const std::string& path = ofOutput ? outputPath_ : sourcePath_;
   Magick::Image image;
   try {
-    ReadFirstFrameForTest(path, image);
+    if (!ofOutput && held_) {
+      const HeldSource* held = HeldPixels();
+      if (held != nullptr && !held->frames.empty()) image = held->frames.front();
+    } else {
+      ReadFirstFrameForTest(path, image);
+    }
   } catch (const Magick::Exception&) {
     image = Magick::Image();
   }
@@ -169,6 +178,11 @@ int ImageAdapter::FitToBox(const Magick::Image& image, int& width, int& height, 
   int columns = 0;
   int rows = 0;
   GetDimensions(image, columns, rows);
+  return FitSidesToBox(columns, rows, width, height, sizeType, geometry);
+}
+
+int ImageAdapter::FitSidesToBox(int columns, int rows, int& width, int& height, int sizeType,
+                                Magick::Geometry& geometry) {
   if (columns <= 0 || rows <= 0) return 0;
   // An empty box (no or an unreadable size text) keeps the picture at its own size; it is still
   // written when the copy is to be re-encoded.
@@ -250,7 +264,8 @@ void CropAndLoop(std::list<Magick::Image>& frames, int columns, int rows) {
 
 int ImageAdapter::ShrinkToJpeg(const std::string& targetPath, int& reducedQuality) {
   std::list<Magick::Image> frames;
-  const SourceInfo source = ReadForPreset(sourcePath_, kPresetBox, frames);
+  SourceInfo source;
+  if (!TakeHeldFrames(frames, source)) source = ReadForPreset(sourcePath_, kPresetBox, frames);
   if (frames.empty()) return 0;
   DropMetadata(frames);
   Magick::Image image;
@@ -278,7 +293,8 @@ int ImageAdapter::ShrinkToJpeg(const std::string& targetPath, int& reducedQualit
 
 int ImageAdapter::ShrinkKeepFormat(const std::string& targetPath, int& reducedQuality) {
   std::list<Magick::Image> frames;
-  const SourceInfo source = ReadForPreset(sourcePath_, kPresetBox, frames);
+  SourceInfo source;
+  if (!TakeHeldFrames(frames, source)) source = ReadForPreset(sourcePath_, kPresetBox, frames);
   if (frames.empty()) return 0;
   DropMetadata(frames);
   if (frames.size() == 1) {
@@ -412,15 +428,21 @@ std::unique_ptr<ThumbnailBitmap> ImageAdapter::MakeThumbnailBitmap(
     int boxHeight = height;
     Magick::Image image;
     Magick::Geometry geometry;
-    if (LooksLikeJpeg(sourcePath_)) {
+    if (const HeldSource* held = HeldPixels()) {
+      // The pass's pixels, decoded for the conversion and this box at once.
+      if (held->frames.empty()) return nullptr;
+      image = held->frames.front();
+      int columns = held->info.columns;
+      int rows = held->info.rows;
+      if (!held->info.reduced) GetDimensions(image, columns, rows);
+      if (FitSidesToBox(columns, rows, boxWidth, boxHeight, 2, geometry) == 0) return nullptr;
+    } else if (LooksLikeJpeg(sourcePath_)) {
       Magick::Image pinged;
       pinged.ping(sourcePath_);
       if (FitToBox(pinged, boxWidth, boxHeight, 2, geometry) == 0) return nullptr;
       ReadJpegForTarget(sourcePath_, DescribeJpeg(pinged), boxWidth, boxHeight, image);
     } else {
-      image.subRange(1);
-      image.read(sourcePath_);
-      TurnUpright(image);
+      ReadSourceFirstFrame(sourcePath_, image);
       if (FitToBox(image, boxWidth, boxHeight, 2, geometry) == 0) return nullptr;
     }
     image.sample(geometry);
@@ -450,13 +472,24 @@ std::unique_ptr<ThumbnailBitmap> ImageAdapter::MakeThumbnailBitmap(
 int ImageAdapter::Convert(const std::string& sizeText, int sizeType, std::string& targetPath,
                           int fileSize, int toJpeg, int scaleDynamic, int byteLimit) {
   const std::string previousOutput = outputPath_;
+  // Pixels held for another conversion than this one may be too small for it.
+  if (held_ &&
+      (held_->sizeText != sizeText || held_->sizeType != sizeType ||
+       static_cast<std::int16_t>(held_->scaleDynamic) != static_cast<std::int16_t>(scaleDynamic))) {
+    held_.reset();
+  }
+  // The held pixels serve this one conversion; whatever the outcome, they go with it.
+  struct Release {
+    std::shared_ptr<HeldSource>& held;
+    ~Release() { held.reset(); }
+  } release{held_};
   try {
     const bool byteLimitMode =
         platform::ControlTypeOf(controlType_) == platform::ControlType::SingleImage &&
         static_cast<std::int16_t>(scaleDynamic) == 1;
     // A JPEG not yet tested is tested by the box conversion's own read: decoding it twice would
-    // double the cost of the whole conversion.
-    const bool testWhileReading = !byteLimitMode && evaluated_ == 0 &&
+    // double the cost of the whole conversion. Held pixels answer the test themselves.
+    const bool testWhileReading = !held_ && !byteLimitMode && evaluated_ == 0 &&
                                   !(convertedToJpeg_ == 1 && !outputPath_.empty()) &&
                                   LooksLikeJpeg(sourcePath_);
     if (!testWhileReading && !IsImage()) {
@@ -520,7 +553,22 @@ int ImageAdapter::ConvertToBox(const std::string& sizeText, int sizeType, std::s
   Magick::Geometry geometry;
   int fitted = 0;
   bool reduced = false;
-  if (LooksLikeJpeg(sourcePath_)) {
+  SourceInfo held;
+  if (TakeHeldFrames(frames, held)) {
+    // Decoded once for the pass (and tested by IsImage from those pixels): a reduced JPEG is
+    // fitted on its full size, so that it ends up exactly as a full decode would.
+    reduced = held.reduced;
+    if (toJpeg && MakeSingleJpeg(frames) == 1) {
+      ReplaceExtensionWithJpg(targetPath);
+      convertedToJpeg_ = 1;
+      outputPath_ = targetPath;
+    }
+    if (frames.empty()) return 1;
+    int columns = held.columns;
+    int rows = held.rows;
+    if (!reduced) GetDimensions(frames.front(), columns, rows);
+    fitted = IsImage() ? FitSidesToBox(columns, rows, width, height, sizeType, geometry) : 0;
+  } else if (LooksLikeJpeg(sourcePath_)) {
     // A JPEG holds one frame, so its fit is known from the header before the pixels are decoded,
     // and a large one is decoded straight at about twice the box.
     Magick::Image pinged;
@@ -551,8 +599,7 @@ int ImageAdapter::ConvertToBox(const std::string& sizeText, int sizeType, std::s
       outputPath_ = targetPath;
     }
   } else {
-    Magick::readImages(&frames, sourcePath_);
-    for (auto& frame : frames) TurnUpright(frame);
+    ReadSourceFrames(sourcePath_, frames);
     if (toJpeg && MakeSingleJpeg(frames) == 1) {
       ReplaceExtensionWithJpg(targetPath);
       convertedToJpeg_ = 1;

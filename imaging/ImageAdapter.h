@@ -13,6 +13,8 @@ class Geometry;
 
 namespace imaging {
 
+struct SourceInfo;
+
 // One upload entry's view of its file through GraphicsMagick: is it an image and of which
 // format, what does it look like as a thumbnail, and how is it converted before upload (scaled
 // into a box, re-encoded as JPEG, or shrunk until it fits a byte limit). Not thread-safe: one
@@ -110,6 +112,17 @@ class ImageAdapter {
   virtual int FitToBox(const Magick::Image& image, int& width, int& height, int sizeType,
                        Magick::Geometry& geometry);
 
+  // Announces how the conversion pass is about to use the source: a conversion with sizeText,
+  // sizeType and scaleDynamic as Convert takes them, and a thumbnail into thumbnailWidth x
+  // thumbnailHeight (0 x 0 for none). The first of IsImage, MakeThumbnailBitmap and Convert that
+  // needs the source's pixels then decodes them once, a JPEG at the smallest reduced size that
+  // serves both the conversion and the thumbnail, and the others work from those pixels. Convert
+  // lets them go when it returns; a new announcement or SetSourcePath replaces them.
+  void ExpectConversion(const std::string& sizeText, int sizeType, int scaleDynamic,
+                        int thumbnailWidth, int thumbnailHeight);
+  // True while an announced pass's decoded pixels (or the announcement) are held.
+  bool HoldsSource() const { return held_ != nullptr; }
+
   // The lower-case format name ("jpeg", "png", ...) when IsImage() holds, else empty.
   std::string GetFormatName();
   // Reduces `images` to one JPEG image (animations flattened). 0 for an empty list or a library
@@ -123,6 +136,18 @@ class ImageAdapter {
   bool IsConvertedToJpeg() const { return convertedToJpeg_ != 0; }
 
  private:
+  struct HeldSource;
+  // The announced pass's pixels, decoded on first use; nullptr when no pass was announced.
+  // Library exceptions propagate (and the announcement is dropped).
+  const HeldSource* HeldPixels();
+  // The decoder's target for the announced pass on a source of `columns` x `rows` (upright):
+  // what covers both the conversion and the thumbnail, 0 x 0 for a full decode.
+  void HeldDecodeTarget(int columns, int rows, int& width, int& height) const;
+  // Frames for a preset from the held pixels; answers their SourceInfo.
+  bool TakeHeldFrames(std::list<Magick::Image>& frames, SourceInfo& info);
+  // FitToBox on an upright size rather than on an image.
+  int FitSidesToBox(int columns, int rows, int& width, int& height, int sizeType,
+                    Magick::Geometry& geometry);
   int ConvertByteLimit(std::string& targetPath, int fileSize, int toJpeg, int byteLimit);
   int ConvertToBox(const std::string& sizeText, int sizeType, std::string& targetPath, int toJpeg,
                    bool testWhileReading);
@@ -147,6 +172,8 @@ class ImageAdapter {
   int frameColumns_ = 0;
   int minResetValue_ = kMinResetValue;
   short controlType_ = 0;
+  // Shared by copies: the held pixels are only read, every change is made on a copy.
+  std::shared_ptr<HeldSource> held_;
 };
 
 }  // namespace imaging

@@ -3,6 +3,7 @@
 #include <Magick++.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <utility>
@@ -25,7 +26,26 @@ Magick::OrientationType StoredOrientation(const Magick::Image& image) {
   return static_cast<Magick::OrientationType>(value);
 }
 
+std::atomic<unsigned long> decodes{0};
+
+void CountDecode() { decodes.fetch_add(1, std::memory_order_relaxed); }
+
 }  // namespace
+
+unsigned long SourceDecodeCount() { return decodes.load(std::memory_order_relaxed); }
+
+void ReadSourceFrames(const std::string& path, std::list<Magick::Image>& frames) {
+  CountDecode();
+  Magick::readImages(&frames, path);
+  for (auto& frame : frames) TurnUpright(frame);
+}
+
+void ReadSourceFirstFrame(const std::string& path, Magick::Image& image) {
+  CountDecode();
+  image.subRange(1);
+  image.read(path);
+  TurnUpright(image);
+}
 
 void FitSides(int columns, int rows, int& width, int& height) {
   const float c = static_cast<float>(columns);
@@ -81,6 +101,7 @@ void ReadFirstFrameForTest(const std::string& path, Magick::Image& image) {
   }
   // Only the first frame is asked for: a long animation need not be decoded to the end.
   image.subRange(1);
+  CountDecode();
   image.read(path);
 }
 
@@ -103,6 +124,7 @@ SourceInfo ReadJpegForTarget(const std::string& path, const SourceInfo& source, 
     if (source.swapped) std::swap(width, height);
     image.size(Magick::Geometry(static_cast<unsigned>(width), static_cast<unsigned>(height)));
   }
+  CountDecode();
   image.read(path);
   TurnUpright(image);
   info.reduced = static_cast<int>(image.columns()) != source.columns ||
@@ -113,8 +135,7 @@ SourceInfo ReadJpegForTarget(const std::string& path, const SourceInfo& source, 
 SourceInfo ReadForPreset(const std::string& path, int box, std::list<Magick::Image>& frames) {
   SourceInfo info;
   if (!LooksLikeJpeg(path)) {
-    Magick::readImages(&frames, path);
-    for (auto& frame : frames) TurnUpright(frame);
+    ReadSourceFrames(path, frames);
     return info;
   }
   Magick::Image pinged;

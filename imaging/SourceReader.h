@@ -43,6 +43,19 @@ bool SidesSwapped(const Magick::Image& image);
 // block they carry on says Orientation 1. A picture stored upright is left as it is.
 void TurnUpright(Magick::Image& image);
 
+// How many times the pixels of a source file have been decoded in this process (every read of a
+// source's pixels by the functions below, whole or reduced). Headers read by a ping are not
+// counted. Thread-safe.
+unsigned long SourceDecodeCount();
+
+// Reads every frame of a file that is not a JPEG, each turned upright. Library exceptions
+// propagate.
+void ReadSourceFrames(const std::string& path, std::list<Magick::Image>& frames);
+
+// Reads the first frame of a file that is not a JPEG, turned upright. Library exceptions
+// propagate.
+void ReadSourceFirstFrame(const std::string& path, Magick::Image& image);
+
 // Reads the first frame (and only that) for the image test; a JPEG is decoded at its smallest
 // reduced size. The pixels are not turned. Library exceptions propagate.
 void ReadFirstFrameForTest(const std::string& path, Magick::Image& image);

@@ -163,6 +163,11 @@ std::unique_ptr<imaging::ThumbnailBitmap> UploadEntry::MakeThumbnail(int& width,
   return image_.MakeThumbnailBitmap(width, height, thumbnailPath_);
 }
 
+void UploadEntry::ExpectConversion(const std::string& sizeSpec, int sizeType, int scaleDynamic,
+                                   int thumbnailWidth, int thumbnailHeight) {
+  image_.ExpectConversion(sizeSpec, sizeType, scaleDynamic, thumbnailWidth, thumbnailHeight);
+}
+
 std::string UploadEntry::GetImageFormat() { return image_.GetFormatName(); }
 
 int UploadEntry::CreateConvertedCopy(const std::string& sizeSpec, int sizeType, int scaleDynamic,

@@ -54,6 +54,11 @@ class UploadEntry {
   // A thumbnail fitted into width x height by the image adapter (see ImageAdapter::
   // MakeThumbnailBitmap); nullptr when the file is not a readable image.
   virtual std::unique_ptr<imaging::ThumbnailBitmap> MakeThumbnail(int& width, int& height);
+  // Tells the image adapter what the conversion pass is about to ask of this file (the
+  // conversion's box and a thumbnail of width x height, 0 x 0 for none), so that the file is
+  // decoded once for the image test, the thumbnail and the copy together.
+  void ExpectConversion(const std::string& sizeSpec, int sizeType, int scaleDynamic,
+                        int thumbnailWidth, int thumbnailHeight);
 
   // The file name without folder, every ";" removed.
   const std::string& GetFileName() const { return fileName_; }

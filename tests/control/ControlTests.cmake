@@ -13,6 +13,7 @@ upload_add_test(control_tests QT
 upload_add_test(control_upload_tests QT
   SOURCES
     ControlUploadTest.cpp
+    ConverterRunTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/transfer/CaptureServer.cpp
   LIBS upload_control_lib PkgConfig::GRAPHICSMAGICKPP)
 

@@ -8,6 +8,7 @@
 
 #include "imaging/ConvertAll.h"
 #include "imaging/ImageLibrary.h"
+#include "imaging/SourceReader.h"
 #include "platform/CancelRegistry.h"
 #include "platform/DialogService.h"
 #include "platform/Paths.h"
@@ -405,6 +406,48 @@ TEST_F(ConvertAllTest, SecondPassWritesFreshCopiesUnderFreeNames) {
   // in the work folder with no owner.
   EXPECT_FALSE(std::filesystem::exists(first));
   EXPECT_EQ(Entry("a.jpg").GetConvertedSize(), uploadlist::FileSize(second));
+}
+
+// A pass reads each photo's pixels once: the image test, the thumbnail and the copy work from the
+// same decode, which for a large JPEG is the decoder's reduced size that still covers both.
+TEST_F(ConvertAllTest, EachSourceIsDecodedOnceInAPass) {
+  struct Case {
+    int16_t controlType;
+    const char* box;
+    const char* photoCopy;  // the 3000x2000 photo's copy
+    const char* thumbnails;
+  };
+  const Case cases[] = {
+      {0, "640x480", "640x426", "thumb 322x215,thumb 400x200,thumb 286x214"},
+      {1, "", "400x266", ""},
+      {2, "640x480", "640x426", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.controlType);
+    FakeHost host;
+    host.controlType = c.controlType;
+    host.currentConversionSize = host.conversionSize = c.box;
+    uploadlist::UploadList list;
+    list.SetDirectoryMode(3);
+    list.SetControlType(c.controlType);
+    const std::string prefix = std::to_string(c.controlType);
+    list.Add(0, MakeImage(prefix + "big.jpg", 3000, 2000), true);
+    if (c.controlType != 1) {
+      list.Add(0, MakeImage(prefix + "mid.jpg", 1600, 1200), true);
+      list.Add(0, MakeImage(prefix + "flat.png", 100, 50), true);
+    }
+    const unsigned long before = imaging::SourceDecodeCount();
+    ASSERT_EQ(imaging::ConvertAll(host, list, currentName_, cancelled_), 1);
+    EXPECT_EQ(imaging::SourceDecodeCount() - before, list.GetCount());
+    ASSERT_TRUE(list.Find(prefix + "big.jpg")->IsConverted());
+    EXPECT_EQ(Dimensions(list.Find(prefix + "big.jpg")->GetConvertedPath()), c.photoCopy);
+    std::string thumbnails;
+    for (const auto& line : host.log) {
+      if (line.rfind("thumb", 0) != 0) continue;
+      thumbnails += (thumbnails.empty() ? "" : ",") + line;
+    }
+    EXPECT_EQ(thumbnails, c.thumbnails);
+  }
 }
 
 }  // namespace
