@@ -6,7 +6,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-#include "imaging/ConvertAll.h"
+#include "conversion/ConvertAll.h"
 #include "imaging/qt/DIBPainter.h"
 #include "panels/BoxOwner.h"
 #include "platform/ControlValues.h"
@@ -40,7 +40,7 @@ void CConverterBox::CreateWindow() {
   auto* line = new QLabel(panel);
   auto* bar = new QProgressBar(panel);
   const bool dropZone = platform::ControlTypeOf(controlType_) == platform::ControlType::DropZone;
-  bar->setRange(0, dropZone ? imaging::kDropZoneProgressRange : imaging::kProgressRange);
+  bar->setRange(0, dropZone ? conversion::kDropZoneProgressRange : conversion::kProgressRange);
   auto* picture = new QLabel(panel);
   picture->setAlignment(Qt::AlignCenter);
   picture->setProperty("childId", 1050);
@@ -86,7 +86,7 @@ void CConverterBox::Reset() {
 
 bool CConverterBox::Convert(uploadlist::UploadList& list, int& failureKind,
                             std::string& failureText) {
-  return imaging::ConvertAll(*this, list, failureText, failureKind) != 0;
+  return conversion::ConvertAll(*this, list, failureText, failureKind) != 0;
 }
 
 void CConverterBox::Cancel() {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "imaging/ConversionHost.h"
+#include "conversion/ConversionHost.h"
 #include "platform/WindowHandle.h"
 
 namespace uploadlist {
@@ -22,7 +22,7 @@ class IBoxOwner;
 // The converter box: shown while the images of a run are shrunk into the work folder, and the
 // host of that conversion pass (its progress, thumbnail, cancel flag and pump). Like the other
 // boxes, the object lives as long as the control and its window is rebuilt.
-class CConverterBox : public QWidget, public imaging::IConversionHost {
+class CConverterBox : public QWidget, public conversion::IConversionHost {
   Q_OBJECT
 
  public:
@@ -44,7 +44,7 @@ class CConverterBox : public QWidget, public imaging::IConversionHost {
   // next check and the control shows the files again.
   void Cancel();
 
-  // imaging::IConversionHost
+  // conversion::IConversionHost
   int16_t ControlType() const override { return controlType_; }
   std::string CurrentConversionSize() const override;
   std::string ConversionSize() const override;

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "imaging/ConversionHost.h"
+#include "conversion/ConversionHost.h"
 
 namespace uploadlist {
 class UploadList;
 }
 
-namespace imaging {
+namespace conversion {
 
 // The single-image control's box and size type: every image is fitted into 100x100.
 constexpr const char* kSingleImageBox = "100x100";
@@ -28,4 +28,4 @@ constexpr int kDropZoneProgressRange = 400;
 int ConvertAll(IConversionHost& host, uploadlist::UploadList& list, std::string& currentName,
                int& cancelled);
 
-}  // namespace imaging
+}  // namespace conversion
