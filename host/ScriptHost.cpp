@@ -310,9 +310,9 @@ control::Variant CScriptHost::FromScript(const QJSValue& value) {
 }
 
 void CScriptHost::ThrowFailure(const QString& name, const char* what, control::HResult result) {
+  const QString code = QString::fromStdString(FormatResult(result));
   ThrowError(QJSValue::GenericError,
-             QStringLiteral("upload.%1: %2 (%3)")
-                 .arg(name, QString::fromLatin1(what), QString::fromStdString(FormatResult(result))));
+             QStringLiteral("upload.%1: %2 (%3)").arg(name, QString::fromLatin1(what), code));
 }
 
 void CScriptHost::ThrowError(QJSValue::ErrorType type, const QString& message) {

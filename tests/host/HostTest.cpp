@@ -75,7 +75,9 @@ class HostTest : public ::testing::Test {
   }
 
   // The file the next Run() writes its script to.
-  std::string NextScriptFile() const { return folder_ + "/page-" + std::to_string(runs_ + 1) + ".js"; }
+  std::string NextScriptFile() const {
+    return folder_ + "/page-" + std::to_string(runs_ + 1) + ".js";
+  }
 
   // "NAME=VALUE" lines of standard output.
   static std::map<std::string, std::string> Values(const std::string& out) {
@@ -360,7 +362,8 @@ TEST_F(HostTest, AControlErrorNamesThePagesLine) {
 
     // Uncaught: the host names the page's file and line.
     std::string file = NextScriptFile();
-    run = Run(std::string("var a = 1;\nvar b = 2;\n") + c.statement + "\nhost.print('not reached');\n");
+    run = Run(std::string("var a = 1;\nvar b = 2;\n") + c.statement +
+              "\nhost.print('not reached');\n");
     EXPECT_EQ(run.exitCode, 1) << c.what;
     EXPECT_NE(run.err.find("script error at " + file + ":3:"), std::string::npos)
         << c.what << ": " << run.err;

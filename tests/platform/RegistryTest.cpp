@@ -242,12 +242,15 @@ TEST_F(RegistryTest, EightProcessesWritingAtOnceAllSucceed) {
       const std::string own = kSettings + "\\Writer" + std::to_string(id);
       int failed = 0;
       for (int i = 0; i < kRounds; ++i) {
-        const std::string name = "w" + std::to_string(id) + "-" + std::to_string(i);
-        failed += !Registry::SetString(kUser, kSettings + "\\Shared", name, std::string(300, 'a' + id));
-        failed += !Registry::SetDword(kUser, own, "n" + std::to_string(i), static_cast<uint32_t>(i));
+        const std::string shared = "w" + std::to_string(id) + "-" + std::to_string(i);
+        const std::string name = "n" + std::to_string(i);
+        const auto value = static_cast<uint32_t>(i);
+        const std::string text(300, static_cast<char>('a' + id));
+        failed += !Registry::SetString(kUser, kSettings + "\\Shared", shared, text);
+        failed += !Registry::SetDword(kUser, own, name, value);
         failed += !Registry::CreateKey(kUser, own + "\\Sub" + std::to_string(i % 4));
-        failed += Registry::GetDword(kUser, own, "n" + std::to_string(i)) != static_cast<uint32_t>(i);
-        if (i % 10 == 9) failed += !Registry::DeleteValue(kUser, own, "n" + std::to_string(i));
+        failed += Registry::GetDword(kUser, own, name) != value;
+        if (i % 10 == 9) failed += !Registry::DeleteValue(kUser, own, name);
       }
       return failed == 0 ? 0 : 1;
     }));
@@ -367,7 +370,8 @@ TEST_F(RegistryTest, AStoreWithForeignTablesIsSetAside) {
        "INSERT INTO keys(path) VALUES('Software');"},
       {"our columns without their keys",
        "CREATE TABLE keys(root INTEGER, lpath TEXT, lparent TEXT, name TEXT);"
-       "CREATE TABLE vals(root INTEGER, lpath TEXT, lname TEXT, name TEXT, type INTEGER, data BLOB);"},
+       "CREATE TABLE vals(root INTEGER, lpath TEXT, lname TEXT, name TEXT, type INTEGER,"
+       " data BLOB);"},
       {"another program's settings",
        "CREATE TABLE settings(name TEXT PRIMARY KEY, value TEXT);"
        "INSERT INTO settings VALUES('colour', 'blue');"},
