@@ -70,7 +70,7 @@ TEST_F(TransferTest, OnlyTheRequestWhoseFileHoldsTheBoundaryIsSentAgainWithAFres
     EXPECT_EQ(errorCode, 0);
     EXPECT_TRUE(Boxes().empty());
 
-    const auto requests = server.Requests();
+    const auto requests = server.WaitForRequests(c.controlType == 2 ? 4 : 2);
     const std::string sid = owner.control.sid;
     if (c.controlType == 2) {
       // 1.txt, the stopped 2.bin, 2.bin again, 3.txt.

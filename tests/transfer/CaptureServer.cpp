@@ -81,6 +81,18 @@ std::vector<CapturedRequest> CaptureServer::Requests() const {
   return requests_;
 }
 
+std::vector<CapturedRequest> CaptureServer::WaitForRequests(size_t count) const {
+  std::unique_lock<std::mutex> guard(lock_);
+  requestArrived_.wait_for(guard, std::chrono::seconds(10),
+                           [&] { return requests_.size() >= count; });
+  std::vector<CapturedRequest> requests = requests_;
+  std::stable_sort(requests.begin(), requests.end(),
+                   [](const CapturedRequest& a, const CapturedRequest& b) {
+                     return a.connection < b.connection;
+                   });
+  return requests;
+}
+
 void CaptureServer::Resume() {
   {
     std::lock_guard<std::mutex> guard(lock_);
@@ -271,6 +283,7 @@ void CaptureServer::Serve(int fd, int connection) {
         std::lock_guard<std::mutex> guard(lock_);
         requests_.push_back(request);
       }
+      requestArrived_.notify_all();
       if ((!request.complete && !answerEarly) || dropped) break;
 
       const ServerReply reply = responder_ ? responder_(request) : ServerReply{};

@@ -59,6 +59,11 @@ class CaptureServer {
   // "http://127.0.0.1:<port>/"
   std::string Url() const;
   std::vector<CapturedRequest> Requests() const;
+  // Waits (at most ten seconds) until `count` requests have arrived, and answers them in the
+  // order the client sent them: by connection, then in their order on it. A request the client
+  // broke off is recorded when its connection's end is read, which can come after a request on
+  // a later connection.
+  std::vector<CapturedRequest> WaitForRequests(size_t count) const;
   int Connections() const { return connections_.load(); }
   // Drops the connection without an answer once this many body bytes of a request have come.
   void CloseAfterBodyBytes(uint64_t bytes) { closeAfter_ = bytes; }
@@ -111,6 +116,7 @@ class CaptureServer {
   std::thread acceptThread_;
   mutable std::mutex lock_;
   std::vector<CapturedRequest> requests_;
+  mutable std::condition_variable requestArrived_;
   std::vector<std::thread> workers_;
   std::vector<int> openFds_;
 };
