@@ -13,7 +13,7 @@
 #include <mutex>
 #include <vector>
 
-#include "imaging/ConvertAll.h"
+#include "uploadlist/ConvertAll.h"
 #include "imaging/PreviewState.h"
 #include "platform/WindowHandle.h"
 #include "platform/WindowMessages.h"
@@ -28,7 +28,7 @@ constexpr int kPreviewRuns = 5;
 constexpr int kPassPhotos = 20;
 
 // A converter box that shows nothing: the pass's own work is what is timed.
-class SilentHost : public imaging::IConversionHost {
+class SilentHost : public uploadlist::IConversionHost {
  public:
   int16_t ControlType() const override { return 0; }
   std::string CurrentConversionSize() const override { return "800x600"; }
@@ -140,7 +140,7 @@ int RunConversionBench(const std::string& photo, const std::string& folder) {
     std::string currentName;
     int cancelled = -1;
     const Clock::time_point start = Clock::now();
-    result = imaging::ConvertAll(host, list, currentName, cancelled);
+    result = uploadlist::ConvertAll(host, list, currentName, cancelled);
     seconds = std::chrono::duration<double>(Clock::now() - start).count();
   }  // the list's copies are deleted with it
   if (result != 1) {

@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
+#include <QUrl>
 #include <cmath>
 #include <cstdio>
 
@@ -10,6 +11,10 @@
 
 namespace host {
 namespace {
+
+// The name the host's own script code runs under; an error raised while it runs is placed at
+// the page's statement that called it.
+constexpr const char* kBootstrapName = "upload-host:bootstrap";
 
 // The script objects over the two bridges: `host` takes variable arguments, `upload` is a
 // Proxy so that every dispatch property works as a plain script property.
@@ -130,9 +135,8 @@ bool CUploadBridge::has(const QString& name) {
 
 void CHostBridge::on(const QString& name, const QJSValue& handler) {
   if (!handler.isCallable()) {
-    script_.engine_.throwError(
-        QJSValue::TypeError,
-        QStringLiteral("host.on: the handler for %1 is not a function").arg(name));
+    script_.ThrowError(QJSValue::TypeError,
+                       QStringLiteral("host.on: the handler for %1 is not a function").arg(name));
     return;
   }
   const std::string key = Lower(name.toStdString());
@@ -195,8 +199,8 @@ void CHostBridge::exit(int code) { script_.RequestExit(code); }
 void CHostBridge::recreate() {
   std::string note, error;
   if (!script_.page_.Recreate(note, error)) {
-    script_.engine_.throwError(
-        QStringLiteral("host.recreate: %1").arg(QString::fromStdString(error)));
+    script_.ThrowError(QJSValue::GenericError,
+                       QStringLiteral("host.recreate: %1").arg(QString::fromStdString(error)));
     return;
   }
   if (!note.empty()) std::fprintf(stderr, "upload-host: %s\n", note.c_str());
@@ -230,7 +234,7 @@ int CScriptHost::Run(const std::string& file) {
   }
   const QString program = QString::fromUtf8(source.readAll());
   QJSValue objects =
-      engine_.evaluate(QString::fromLatin1(kBootstrap))
+      engine_.evaluate(QString::fromLatin1(kBootstrap), QString::fromLatin1(kBootstrapName))
           .call({engine_.newQObject(&hostBridge_), engine_.newQObject(&uploadBridge_)});
   // The bridges belong to this object, not to the script engine's garbage collector.
   QJSEngine::setObjectOwnership(&hostBridge_, QJSEngine::CppOwnership);
@@ -267,7 +271,10 @@ void CScriptHost::CallHandler(QJSValue handler, const std::string& name,
   for (const control::Variant& arg : args) values.append(ToScript(arg));
   const QJSValue result = handler.call(values);
   if (result.isError() && !exitRequested_) {
-    std::fprintf(stderr, "upload-host: error in the %s handler: %s\n", name.c_str(),
+    const QUrl file(result.property(QStringLiteral("fileName")).toString());
+    std::fprintf(stderr, "upload-host: error in the %s handler at %s:%d: %s\n", name.c_str(),
+                 (file.isLocalFile() ? file.toLocalFile() : file.toString()).toUtf8().constData(),
+                 result.property(QStringLiteral("lineNumber")).toInt(),
                  result.toString().toUtf8().constData());
   }
 }
@@ -303,9 +310,33 @@ control::Variant CScriptHost::FromScript(const QJSValue& value) {
 }
 
 void CScriptHost::ThrowFailure(const QString& name, const char* what, control::HResult result) {
-  engine_.throwError(
-      QStringLiteral("upload.%1: %2 (%3)")
-          .arg(name, QString::fromLatin1(what), QString::fromStdString(FormatResult(result))));
+  const QString code = QString::fromStdString(FormatResult(result));
+  ThrowError(QJSValue::GenericError,
+             QStringLiteral("upload.%1: %2 (%3)").arg(name, QString::fromLatin1(what), code));
+}
+
+void CScriptHost::ThrowError(QJSValue::ErrorType type, const QString& message) {
+  // The error is made while the host's own script code is on top of the script stack, so the
+  // engine places it there; its stack ("function@file:line" per frame, innermost first, files
+  // as URLs) names the page's statement that called into the host, and the error is moved to
+  // that.
+  QJSValue error = engine_.newErrorObject(type, message);
+  const QStringList frames =
+      error.property(QStringLiteral("stack")).toString().split(QLatin1Char('\n'));
+  const QString bootstrap = QString::fromLatin1(kBootstrapName);
+  for (const QString& frame : frames) {
+    const qsizetype at = frame.indexOf(QLatin1Char('@'));
+    const qsizetype colon = frame.lastIndexOf(QLatin1Char(':'));
+    if (at < 0 || colon <= at) continue;
+    const QString file = frame.mid(at + 1, colon - at - 1);
+    bool isNumber = false;
+    const int line = frame.mid(colon + 1).toInt(&isNumber);
+    if (!isNumber || file.endsWith(bootstrap)) continue;
+    error.setProperty(QStringLiteral("fileName"), file);
+    error.setProperty(QStringLiteral("lineNumber"), line);
+    break;
+  }
+  engine_.throwError(error);
 }
 
 void CScriptHost::Wait(int milliseconds) {

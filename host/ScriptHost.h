@@ -79,6 +79,8 @@ class CScriptHost {
   static control::Variant FromScript(const QJSValue& value);
   // Throws a script error "upload.NAME: what (0x...)".
   void ThrowFailure(const QString& name, const char* what, control::HResult result);
+  // Throws a script error that names the page's line that called into the host.
+  void ThrowError(QJSValue::ErrorType type, const QString& message);
 
  private:
   friend class CUploadBridge;

@@ -9,7 +9,7 @@
 #include <QResizeEvent>
 #include <algorithm>
 
-#include "imaging/ConvertAll.h"
+#include "uploadlist/ConvertAll.h"
 #include "imaging/qt/DIBPainter.h"
 #include "panels/BoxOwner.h"
 #include "platform/DialogService.h"
@@ -123,7 +123,7 @@ CConverterVariant::CConverterVariant(Kind type, QWidget* parent) : QWidget(paren
     fileLine_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   }
 
-  SetRange(type == Kind::DropZone ? imaging::kDropZoneProgressRange : imaging::kProgressRange);
+  SetRange(type == Kind::DropZone ? uploadlist::kDropZoneProgressRange : uploadlist::kProgressRange);
 
   if (type == Kind::Standard) {
     picture_ = new QLabel(this);
@@ -306,7 +306,7 @@ void CConverterBox::Reset() {
 
 bool CConverterBox::Convert(uploadlist::UploadList& list, int& failureKind,
                             std::string& failureText) {
-  return imaging::ConvertAll(*this, list, failureText, failureKind) != 0;
+  return uploadlist::ConvertAll(*this, list, failureText, failureKind) != 0;
 }
 
 void CConverterBox::Cancel() {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "imaging/ConversionHost.h"
+#include "uploadlist/ConversionHost.h"
 #include "platform/ControlValues.h"
 #include "platform/WindowHandle.h"
 #include "transfer/RateEstimate.h"
@@ -34,7 +34,7 @@ class CConverterVariant;
 // single-image one with a strip and the button; the drop zone's one-line strip beside its
 // button. Like the other boxes, the object lives as long as the control and its window is
 // rebuilt. UI thread only.
-class CConverterBox : public QWidget, public imaging::IConversionHost {
+class CConverterBox : public QWidget, public uploadlist::IConversionHost {
   Q_OBJECT
 
  public:
@@ -56,7 +56,7 @@ class CConverterBox : public QWidget, public imaging::IConversionHost {
   // next check and the control shows the files again.
   void Cancel();
 
-  // imaging::IConversionHost
+  // uploadlist::IConversionHost
   int16_t ControlType() const override { return controlType_; }
   std::string CurrentConversionSize() const override;
   std::string ConversionSize() const override;

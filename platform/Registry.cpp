@@ -6,11 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <random>
+#include <thread>
 
 #include "platform/Paths.h"
 
@@ -19,7 +24,11 @@ namespace {
 
 constexpr const char* kStoreFolder = "/QUENTO";
 constexpr const char* kStoreName = "/registry.db";
-constexpr int kBusyTimeoutMs = 15000;
+// How long one call waits for other processes' writes before it gives up. A write holds the
+// store for a few milliseconds, so contention never spends it; a process stopped while holding
+// the store does. The store keeps SQLite's rollback journal: a WAL file lives beside the store
+// as long as any process has it open, and would be played into a store file replaced under it.
+constexpr auto kBusyBudget = std::chrono::seconds(60);
 constexpr int kTypeString = 1;  // as the system's registry numbers its value types
 constexpr int kTypeDword = 4;
 
@@ -67,9 +76,46 @@ KeyPath SplitKey(const std::string& key) {
   return path;
 }
 
+// A store file that is not ours (a sound SQLite file with other tables) answers this, and is
+// set aside like a damaged one.
+constexpr int kForeignStore = SQLITE_NOTADB;
+
 bool IsDamage(int rc) {
   rc &= 0xFF;
   return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
+}
+
+bool IsBusy(int rc) {
+  rc &= 0xFF;
+  return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+}
+
+// Waits a few milliseconds, a random share of them, so that processes waiting for one another
+// do not wake in step.
+void BackOff(int attempt) {
+  // Seeded per process and thread; a forked child seeds afresh instead of repeating its parent's
+  // waits.
+  thread_local std::minstd_rand random;
+  thread_local pid_t seededFor = 0;
+  if (seededFor != getpid()) {
+    seededFor = getpid();
+    random.seed(static_cast<unsigned>(seededFor) ^
+                static_cast<unsigned>(std::hash<std::thread::id>()(std::this_thread::get_id())));
+  }
+  const int ceiling = std::min(1 + attempt, 8);
+  std::this_thread::sleep_for(std::chrono::microseconds(
+      std::uniform_int_distribution<int>(200, ceiling * 1000)(random)));
+}
+
+// SQLite's own waiting grows to 100 ms between tries, so a process can lose the store to busier
+// writers again and again; short random waits give every waiter its turn. Answers 0 (give up)
+// once the budget is spent.
+int WaitForStore(void*, int attempt) {
+  thread_local std::chrono::steady_clock::time_point started;
+  if (attempt == 0) started = std::chrono::steady_clock::now();
+  if (std::chrono::steady_clock::now() - started > kBusyBudget) return 0;
+  BackOff(attempt);
+  return 1;
 }
 
 // A prepared statement that finalizes itself.
@@ -172,6 +218,49 @@ void SetAside(const std::string& path, dev_t device, ino_t inode) {
   if (lockFd >= 0) ::close(lockFd);  // releases the flock
 }
 
+// The schema objects of a store (type, name, SQL as SQLite keeps it), SQLite's own left out.
+using SchemaObjects = std::vector<std::array<std::string, 3>>;
+
+int ReadSchema(sqlite3* db, SchemaObjects& objects) {
+  Statement query(db,
+                  "SELECT type, name, sql FROM sqlite_master"
+                  " WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY type, name");
+  int rc;
+  while ((rc = query.Step()) == SQLITE_ROW)
+    objects.push_back({query.Bytes(0), query.Bytes(1), query.Bytes(2)});
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Our own schema as SQLite keeps it, made once in memory.
+const SchemaObjects& OwnSchema() {
+  static const SchemaObjects objects = [] {
+    SchemaObjects made;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK)
+      ReadSchema(db, made);
+    sqlite3_close_v2(db);
+    return made;
+  }();
+  return objects;
+}
+
+// A store is ours when every object in it is one of ours, exactly as we make it; an empty file
+// is a store that has not been written yet. Another program's tables, tables of our names laid
+// out otherwise, or a trigger or view beside ours would make every write fail or change what it
+// does.
+int CheckOwnSchema(sqlite3* db) {
+  SchemaObjects found;
+  const int rc = ReadSchema(db, found);
+  if (rc != SQLITE_OK) return rc;
+  const SchemaObjects& own = OwnSchema();
+  if (own.empty()) return SQLITE_ERROR;
+  for (const auto& object : found) {
+    if (std::find(own.begin(), own.end(), object) == own.end()) return kForeignStore;
+  }
+  return SQLITE_OK;
+}
+
 // Opens the file, checks it and makes sure the tables are there. Answers the SQLite result; on
 // success `connection` is ready.
 int OpenChecked(const std::string& path, Connection& connection) {
@@ -183,7 +272,7 @@ int OpenChecked(const std::string& path, Connection& connection) {
     return rc;
   }
   sqlite3_extended_result_codes(db, 0);
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_busy_handler(db, WaitForStore, nullptr);
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
     sqlite3_close_v2(db);
@@ -200,7 +289,8 @@ int OpenChecked(const std::string& path, Connection& connection) {
   if (rc == SQLITE_OK) {
     rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
-      rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+      rc = CheckOwnSchema(db);
+      if (rc == SQLITE_OK) rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
       if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
       if (rc != SQLITE_OK && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
@@ -214,11 +304,13 @@ int OpenChecked(const std::string& path, Connection& connection) {
   return SQLITE_OK;
 }
 
-// The open connection for the current store path, or nullptr when the store cannot be used.
-sqlite3* Open() {
+// The open connection for the current store path, or nullptr with the SQLite result when the
+// store cannot be used.
+sqlite3* Open(int& rc) {
   Connection& connection = Current();
   const std::string folder = StoreFolderPath();
   const std::string path = folder + kStoreName;
+  rc = SQLITE_OK;
   if (connection.db && connection.pid == getpid() && connection.path == path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && info.st_dev == connection.device &&
@@ -228,25 +320,38 @@ sqlite3* Open() {
   Drop(connection);
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (error && !std::filesystem::is_directory(folder, error)) return nullptr;
-  int rc = OpenChecked(path, connection);
+  if (error && !std::filesystem::is_directory(folder, error)) {
+    rc = SQLITE_CANTOPEN;
+    return nullptr;
+  }
+  rc = OpenChecked(path, connection);
   if (IsDamage(rc)) rc = OpenChecked(path, connection);  // the damaged file has been set aside
   return rc == SQLITE_OK ? connection.db : nullptr;
 }
 
-// Runs one operation on the store under the process lock. An operation that meets a damaged file
-// sets it aside and runs once more on a fresh one; any other failure answers `fallback`.
+// Runs one operation on the store under the process lock. An operation that meets a damaged or
+// foreign file sets it aside and runs once more on a fresh one; one that still finds the store
+// busy after waiting (SQLite answers busy at once where waiting could deadlock) runs again after
+// a short random wait, within the same budget; any other failure answers `fallback`.
 template <typename T>
 T Run(T fallback, const std::function<int(sqlite3*, T&)>& operation) {
   std::lock_guard<std::mutex> guard(StoreLock());
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    sqlite3* db = Open();
-    if (!db) return fallback;
+  const auto started = std::chrono::steady_clock::now();
+  int setAside = 0;
+  for (int attempt = 0;; ++attempt) {
+    int rc = SQLITE_OK;
+    sqlite3* db = Open(rc);
     T result = fallback;
-    const int rc = operation(db, result);
-    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK || rc == SQLITE_DONE) return result;
-    if (!IsDamage(rc)) return fallback;
+    if (db) {
+      rc = operation(db, result);
+      if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      if (rc == SQLITE_OK || rc == SQLITE_DONE) return result;
+    }
+    if (IsBusy(rc) && std::chrono::steady_clock::now() - started < kBusyBudget) {
+      BackOff(attempt);
+      continue;
+    }
+    if (!db || !IsDamage(rc) || ++setAside == 2) return fallback;
     Connection& connection = Current();
     const std::string path = connection.path;
     const dev_t device = connection.device;
@@ -254,11 +359,10 @@ T Run(T fallback, const std::function<int(sqlite3*, T&)>& operation) {
     Drop(connection);
     SetAside(path, device, inode);
   }
-  return fallback;
 }
 
 // Runs `body` inside BEGIN IMMEDIATE ... COMMIT, so that concurrent writers from other processes
-// wait for each other (up to the busy timeout) instead of interleaving.
+// wait for each other instead of interleaving.
 int InWriteTransaction(sqlite3* db, const std::function<int()>& body) {
   int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return rc;

@@ -13,7 +13,9 @@ enum class RegistryRoot { CurrentUser, ClassesRoot };
 // to ASCII case, as the system's key paths expect), each with typed values (text or 32-bit).
 // The empty value name is the key's default value. Kept in SQLite under
 // $XDG_CONFIG_HOME/QUENTO/; every call is its own transaction, so several processes may write at
-// once and nothing is torn. A store file that is damaged is set aside and a fresh one used.
+// once and nothing is torn; a call waits its turn while other processes write. A store file that
+// is damaged, or a sound SQLite file that is not a store of ours, is set aside and a fresh one
+// used.
 // Calls never throw; failures answer false or nullopt.
 class Registry {
  public:

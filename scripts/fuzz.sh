@@ -24,7 +24,7 @@ seconds=${FUZZ_SECONDS:-10}
 targets=(check-reply wire-name dib property-stream service-request)
 
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DUPLOAD_FUZZ=ON >/dev/null
+  -DUPLOAD_FUZZ=ON -DUPLOAD_WERROR=ON >/dev/null
 cmake --build "$build_dir" --target upload_fuzzers -j"$(nproc)"
 
 corpus="$build_dir/fuzz-corpus"

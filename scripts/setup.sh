@@ -20,7 +20,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 build_dir=${BUILD_DIR:-build}
-cmake_args=(-G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo})
+cmake_args=(-G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} -DUPLOAD_WERROR=ON)
 [ "${SANITIZE:-0}" = 1 ] && cmake_args+=(-DUPLOAD_SANITIZE=ON)
 [ "${TSAN:-0}" = 1 ] && cmake_args+=(-DUPLOAD_TSAN=ON)
 cmake -S . -B "$build_dir" "${cmake_args[@]}" >/dev/null

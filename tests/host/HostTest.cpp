@@ -74,6 +74,11 @@ class HostTest : public ::testing::Test {
     return run;
   }
 
+  // The file the next Run() writes its script to.
+  std::string NextScriptFile() const {
+    return folder_ + "/page-" + std::to_string(runs_ + 1) + ".js";
+  }
+
   // "NAME=VALUE" lines of standard output.
   static std::map<std::string, std::string> Values(const std::string& out) {
     std::map<std::string, std::string> values;
@@ -334,6 +339,43 @@ TEST_F(HostTest, ARefusedWriteIsAScriptErrorCarryingItsCode) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find("0x800A017F"), std::string::npos) << run.err;
   EXPECT_EQ(run.out.find("not reached"), std::string::npos);
+}
+
+// An error raised by the control names the page's line, caught or uncaught, in the script and
+// in an event handler, whichever way it was reached (write, read-and-call, method call).
+TEST_F(HostTest, AControlErrorNamesThePagesLine) {
+  struct Case {
+    const char* what;
+    const char* statement;
+  };
+  const Case cases[] = {
+      {"refused write", "upload.Version = '2';"},
+      {"method call", "upload.Add();"},
+      {"method with too many arguments", "upload.Add('/a', '/b');"},
+  };
+  for (const Case& c : cases) {
+    // Caught: the error object carries the line of the statement (line 4 of the page).
+    HostRun run = Run(std::string("var a = 1;\n\ntry {\n  ") + c.statement +
+                      "\n} catch (e) { host.print('line=' + e.lineNumber); }\n");
+    ASSERT_EQ(run.exitCode, 0) << c.what << ": " << run.err;
+    EXPECT_EQ(Values(run.out)["line"], "4") << c.what;
+
+    // Uncaught: the host names the page's file and line.
+    std::string file = NextScriptFile();
+    run = Run(std::string("var a = 1;\nvar b = 2;\n") + c.statement +
+              "\nhost.print('not reached');\n");
+    EXPECT_EQ(run.exitCode, 1) << c.what;
+    EXPECT_NE(run.err.find("script error at " + file + ":3:"), std::string::npos)
+        << c.what << ": " << run.err;
+
+    // In an event handler: the handler's line in the page.
+    file = NextScriptFile();
+    run = Run(std::string("host.on('StartInit', function () {\n  var x = 0;\n  ") + c.statement +
+              "\n});\n");
+    EXPECT_EQ(run.exitCode, 0) << c.what << ": " << run.err;
+    EXPECT_NE(run.err.find("error in the StartInit handler at " + file + ":3:"), std::string::npos)
+        << c.what << ": " << run.err;
+  }
 }
 
 TEST_F(HostTest, PageParametersOfTheWrongTypeKeepTheCurrentValues) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -222,6 +224,81 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
   EXPECT_TRUE(DamagedFiles().empty());
 }
 
+// Eight processes in tight write loops: a process that keeps losing the store to the others must
+// still get its turn, however long the others keep writing.
+TEST_F(RegistryTest, EightProcessesWritingAtOnceAllSucceed) {
+  constexpr int kWriters = 8;
+  constexpr int kRounds = 200;
+  int start[2];
+  ASSERT_EQ(pipe(start), 0);
+  // Every writer opens its own connection (a forked child never uses its parent's), waits on the
+  // pipe so all start together, and answers 1 when any call failed.
+  std::vector<pid_t> writers;
+  for (int id = 0; id < kWriters; ++id) {
+    writers.push_back(InChild([&, id] {
+      close(start[1]);
+      char go;
+      if (read(start[0], &go, 1) != 1) return 2;
+      const std::string own = kSettings + "\\Writer" + std::to_string(id);
+      int failed = 0;
+      for (int i = 0; i < kRounds; ++i) {
+        const std::string shared = "w" + std::to_string(id) + "-" + std::to_string(i);
+        const std::string name = "n" + std::to_string(i);
+        const auto value = static_cast<uint32_t>(i);
+        const std::string text(300, static_cast<char>('a' + id));
+        failed += !Registry::SetString(kUser, kSettings + "\\Shared", shared, text);
+        failed += !Registry::SetDword(kUser, own, name, value);
+        failed += !Registry::CreateKey(kUser, own + "\\Sub" + std::to_string(i % 4));
+        failed += Registry::GetDword(kUser, own, name) != value;
+        if (i % 10 == 9) failed += !Registry::DeleteValue(kUser, own, name);
+      }
+      return failed == 0 ? 0 : 1;
+    }));
+  }
+  close(start[0]);
+  ASSERT_EQ(write(start[1], std::string(kWriters, 'g').data(), kWriters), kWriters);
+  close(start[1]);
+  for (int id = 0; id < kWriters; ++id) EXPECT_EQ(WaitExit(writers[id]), 0) << "writer " << id;
+
+  EXPECT_EQ(Registry::ValueNames(kUser, kSettings + "\\Shared").size(),
+            static_cast<size_t>(kWriters * kRounds));
+  for (int id = 0; id < kWriters; ++id) {
+    const std::string own = kSettings + "\\Writer" + std::to_string(id);
+    EXPECT_EQ(Registry::ValueNames(kUser, own).size(), static_cast<size_t>(kRounds - kRounds / 10));
+    EXPECT_EQ(Registry::SubKeys(kUser, own).size(), 4u);
+  }
+  EXPECT_TRUE(DamagedFiles().empty());
+}
+
+// Another process holding the store in a write for longer than SQLite's usual waiting (a
+// process descheduled, or one of many writers ahead in line) delays a write, never fails it.
+TEST_F(RegistryTest, AWriteWaitsForAProcessHoldingTheStore) {
+  ASSERT_TRUE(Registry::SetDword(kUser, kSettings, "pbs", 1));
+  int holding[2];
+  ASSERT_EQ(pipe(holding), 0);
+  // The holder is a process of its own with its own connection: SQLite keeps a process's locks
+  // in memory that a forked child would inherit.
+  const pid_t holder = InChild([&] {
+    close(holding[0]);
+    sqlite3* db = nullptr;
+    if (sqlite3_open(Registry::StorePath().c_str(), &db) != SQLITE_OK ||
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+      return 1;
+    if (write(holding[1], "h", 1) != 1) return 2;
+    std::this_thread::sleep_for(std::chrono::seconds(17));
+    const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return rc == SQLITE_OK ? 0 : 3;
+  });
+  close(holding[1]);
+  char go;
+  ASSERT_EQ(read(holding[0], &go, 1), 1);
+  close(holding[0]);
+  EXPECT_TRUE(Registry::SetDword(kUser, kSettings, "pbs", 2));
+  EXPECT_EQ(WaitExit(holder), 0);
+  EXPECT_EQ(Registry::GetDword(kUser, kSettings, "pbs"), 2u);
+}
+
 TEST_F(RegistryTest, ThreadsOfOneProcessShareTheStore) {
   constexpr int kValues = 40;
   std::vector<std::thread> threads;
@@ -275,6 +352,58 @@ TEST_F(RegistryTest, ADamagedStoreIsSetAsideAndDefaultsFollow) {
     // The fresh store works at once.
     ASSERT_TRUE(Registry::SetDword(kUser, kSettings, "pbs", 5));
     EXPECT_EQ(Registry::GetDword(kUser, kSettings, "pbs"), 5u);
+  }
+}
+
+// A sound SQLite file that is not a store of ours (another program's tables, tables of our
+// names laid out otherwise, an object that changes what a write does) is set aside like a
+// damaged one, and a fresh store works at once.
+TEST_F(RegistryTest, AStoreWithForeignTablesIsSetAside) {
+  struct Case {
+    const char* what;
+    const char* sql;
+  };
+  const Case cases[] = {
+      {"tables of our names with other columns",
+       "CREATE TABLE keys(id INTEGER PRIMARY KEY, path TEXT);"
+       "CREATE TABLE vals(id INTEGER PRIMARY KEY, value BLOB);"
+       "INSERT INTO keys(path) VALUES('Software');"},
+      {"our columns without their keys",
+       "CREATE TABLE keys(root INTEGER, lpath TEXT, lparent TEXT, name TEXT);"
+       "CREATE TABLE vals(root INTEGER, lpath TEXT, lname TEXT, name TEXT, type INTEGER,"
+       " data BLOB);"},
+      {"another program's settings",
+       "CREATE TABLE settings(name TEXT PRIMARY KEY, value TEXT);"
+       "INSERT INTO settings VALUES('colour', 'blue');"},
+      {"our tables with a trigger that refuses writes",
+       "CREATE TABLE keys(root INTEGER NOT NULL, lpath TEXT NOT NULL, lparent TEXT NOT NULL,"
+       " name TEXT NOT NULL, PRIMARY KEY(root, lpath)) WITHOUT ROWID;"
+       "CREATE TRIGGER no_keys BEFORE INSERT ON keys BEGIN SELECT RAISE(ABORT, 'read only'); END;"},
+  };
+  const std::string store = Registry::StorePath();
+  size_t setAside = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Registry::SetDword(kUser, kSettings, "pbs", 777));
+    const std::string made = config_ + "/foreign.db";
+    fs::remove(made);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(made.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    const std::string bytes = testsupport::ReadFile(made);
+    ASSERT_EQ(std::rename(made.c_str(), store.c_str()), 0);
+
+    EXPECT_EQ(Registry::GetDword(kUser, kSettings, "pbs"), std::nullopt);
+    const std::vector<std::string> damaged = DamagedFiles();
+    ASSERT_EQ(damaged.size(), ++setAside);
+    bool kept = false;
+    for (const std::string& path : damaged) kept = kept || testsupport::ReadFile(path) == bytes;
+    EXPECT_TRUE(kept) << "the foreign file is kept, byte for byte";
+    ASSERT_TRUE(Registry::SetDword(kUser, kSettings, "pbs", 5));
+    EXPECT_EQ(Registry::GetDword(kUser, kSettings, "pbs"), 5u);
+    ASSERT_TRUE(Registry::SetString(kClasses, "UPLOAD.UploadCtrl.1\\CLSID", "", "{x}"));
+    EXPECT_EQ(Registry::GetString(kClasses, "UPLOAD.UploadCtrl.1\\CLSID", ""), "{x}");
   }
 }
 

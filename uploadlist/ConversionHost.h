@@ -7,7 +7,7 @@
 #include "imaging/ThumbnailBitmap.h"
 #include "platform/WindowHandle.h"
 
-namespace imaging {
+namespace uploadlist {
 
 // What the conversion pass asks of the box that hosts it (the converter box): the properties it
 // reads, the progress panel, the picture, the cancel flag and the message pump. The box
@@ -34,7 +34,7 @@ class IConversionHost {
 
   // The picture area's client size, and the thumbnail shown there (nullptr shows nothing).
   virtual void GetPictureSize(int& width, int& height) = 0;
-  virtual void ShowThumbnail(std::unique_ptr<ThumbnailBitmap> thumbnail) = 0;
+  virtual void ShowThumbnail(std::unique_ptr<imaging::ThumbnailBitmap> thumbnail) = 0;
   virtual void HideThumbnail() = 0;
 
   // The box's cancel flag: cleared when a pass starts, set by the cancel question.
@@ -49,4 +49,4 @@ class IConversionHost {
   virtual platform::WindowHandle Owner() const = 0;
 };
 
-}  // namespace imaging
+}  // namespace uploadlist

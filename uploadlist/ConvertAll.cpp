@@ -1,4 +1,4 @@
-#include "imaging/ConvertAll.h"
+#include "uploadlist/ConvertAll.h"
 
 #include <vector>
 
@@ -7,7 +7,7 @@
 #include "uploadlist/AdmissionRules.h"
 #include "uploadlist/UploadList.h"
 
-namespace imaging {
+namespace uploadlist {
 namespace {
 
 using Variant = platform::ControlType;
@@ -111,4 +111,4 @@ int ConvertAll(IConversionHost& host, uploadlist::UploadList& list, std::string&
   return 1;
 }
 
-}  // namespace imaging
+}  // namespace uploadlist

@@ -2,13 +2,11 @@
 
 #include <string>
 
-#include "imaging/ConversionHost.h"
+#include "uploadlist/ConversionHost.h"
 
 namespace uploadlist {
-class UploadList;
-}
 
-namespace imaging {
+class UploadList;
 
 // The single-image control's box and size type: every image is fitted into 100x100.
 constexpr const char* kSingleImageBox = "100x100";
@@ -25,7 +23,7 @@ constexpr int kDropZoneProgressRange = 400;
 // conversion failed, and is left alone when the control was closed. In the drop zone, entries
 // that are not images are announced and removed from `list`. Entries that leave the list while the
 // pass pumps (page script) are skipped. UI thread.
-int ConvertAll(IConversionHost& host, uploadlist::UploadList& list, std::string& currentName,
+int ConvertAll(IConversionHost& host, UploadList& list, std::string& currentName,
                int& cancelled);
 
-}  // namespace imaging
+}  // namespace uploadlist

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "imaging/ConvertAll.h"
+#include "uploadlist/ConvertAll.h"
 #include "imaging/ImageLibrary.h"
 #include "imaging/SourceReader.h"
 #include "platform/CancelRegistry.h"
@@ -29,7 +29,7 @@ const auto* const kImageLibrary = ::testing::AddGlobalTestEnvironment(new ImageL
 // A converter box without windows: plain properties (the property table's initial values), and
 // every call it receives written to a log as one short line, so a test compares the whole
 // conversation.
-class FakeHost : public imaging::IConversionHost {
+class FakeHost : public uploadlist::IConversionHost {
  public:
   FakeHost() : window(platform::NewWindowHandle()) { platform::SetCancelFlag(CancelKey(), 0); }
   ~FakeHost() override { platform::RemoveCancelKey(CancelKey()); }
@@ -149,7 +149,7 @@ TEST_F(ConvertAllTest, SizeTypeZeroConvertsNothing) {
     uploadlist::UploadList list;
     list.SetDirectoryMode(3);
     list.Add(0, MakeImage("a.jpg", 320, 240), true);
-    EXPECT_EQ(imaging::ConvertAll(host, list, currentName_, cancelled_), 1);
+    EXPECT_EQ(uploadlist::ConvertAll(host, list, currentName_, cancelled_), 1);
     EXPECT_TRUE(host.log.empty()) << controlType;
     EXPECT_FALSE(list.Find("a.jpg")->IsConverted());
     EXPECT_FALSE(host.cancelRequested);
@@ -161,7 +161,7 @@ TEST_F(ConvertAllTest, StandardPassTalksToTheBoxInOrder) {
   const uint32_t total = list_.GetTotalSize();
   host_.currentConversionSize = "640x480";
 
-  ASSERT_EQ(imaging::ConvertAll(host_, list_, currentName_, cancelled_), 1);
+  ASSERT_EQ(uploadlist::ConvertAll(host_, list_, currentName_, cancelled_), 1);
   const std::string of = " of " + std::to_string(total);
   const std::vector<std::string> expected = {
       "range 100",     "pos 0",   "text a.jpg 1/3" + of,
@@ -191,7 +191,7 @@ TEST_F(ConvertAllTest, CancelDuringTheFirstFileStopsBeforeTheSecond) {
   host_.onPump = [this](int pump) {
     if (pump == 2) host_.cancelRequested = true;
   };
-  EXPECT_EQ(imaging::ConvertAll(host_, list_, currentName_, cancelled_), 0);
+  EXPECT_EQ(uploadlist::ConvertAll(host_, list_, currentName_, cancelled_), 0);
   EXPECT_EQ(cancelled_, 1);
   EXPECT_EQ(host_.Positions(), (std::vector<std::string>{"0", "33", "50"}));
   EXPECT_EQ(currentName_, "a.jpg");
@@ -218,7 +218,7 @@ TEST_F(ConvertAllTest, ClosedControlEndsThePassWithoutTouchingTheBox) {
       if (pump == c.closeAtPump) host.CloseControl();
     };
     int cancelled = -1;
-    EXPECT_EQ(imaging::ConvertAll(host, list, currentName_, cancelled), 0) << c.what;
+    EXPECT_EQ(uploadlist::ConvertAll(host, list, currentName_, cancelled), 0) << c.what;
     EXPECT_EQ(cancelled, -1) << c.what;
     // After the pump that saw the window go, the box is not spoken to again.
     if (c.closeAtPump > 0) {
@@ -251,7 +251,7 @@ TEST_F(ConvertAllTest, ThePageChangingTheListWhileThePassPumpsIsSurvived) {
          inner.currentConversionSize = host.currentConversionSize;
          std::string name;
          int cancelled = -1;
-         EXPECT_EQ(imaging::ConvertAll(inner, list, name, cancelled), 1);
+         EXPECT_EQ(uploadlist::ConvertAll(inner, list, name, cancelled), 1);
          EXPECT_EQ(name, "c.jpg");
        },
        {"0", "33", "50", "66", "83", "100", "116"},
@@ -268,7 +268,7 @@ TEST_F(ConvertAllTest, ThePageChangingTheListWhileThePassPumpsIsSurvived) {
       if (pump == 1) c.duringFirstPump(host, list);
     };
     int cancelled = -1;
-    EXPECT_EQ(imaging::ConvertAll(host, list, currentName_, cancelled), 1) << c.what;
+    EXPECT_EQ(uploadlist::ConvertAll(host, list, currentName_, cancelled), 1) << c.what;
     EXPECT_EQ(currentName_, "c.jpg") << c.what;
     EXPECT_EQ(host.Positions(), c.positions) << c.what;
     std::vector<std::string> converted;
@@ -288,7 +288,7 @@ TEST_F(ConvertAllTest, SingleImagePassAlwaysFitsIntoHundredSquare) {
   host_.scaleDynamic = 0;
   host_.currentConversionSize = "";
 
-  ASSERT_EQ(imaging::ConvertAll(host_, list_, currentName_, cancelled_), 1);
+  ASSERT_EQ(uploadlist::ConvertAll(host_, list_, currentName_, cancelled_), 1);
   const std::vector<std::string> expected = {
       "range 100", "pos 0", "text a.png 1/1 of " + std::to_string(list_.GetTotalSize()),
       "pos 100",   "pump",  "pos 150",
@@ -304,7 +304,7 @@ TEST_F(ConvertAllTest, SingleImageFailureStopsThePass) {
   AddAll({MakeImage("a.jpg", 800, 600)});
   host_.controlType = 1;
   host_.convertSize = 1;
-  EXPECT_EQ(imaging::ConvertAll(host_, list_, currentName_, cancelled_), 0);
+  EXPECT_EQ(uploadlist::ConvertAll(host_, list_, currentName_, cancelled_), 0);
   EXPECT_EQ(cancelled_, 0);
   EXPECT_EQ(currentName_, "a.jpg");
   EXPECT_EQ(host_.Positions(), (std::vector<std::string>{"0", "100"}));
@@ -333,7 +333,7 @@ TEST_F(ConvertAllTest, StandardAndDropZoneGoOnAfterAFailedConversion) {
       if (pump == 1) testsupport::WriteFile(broken, "no longer a picture");
     };
     int cancelled = -1;
-    EXPECT_EQ(imaging::ConvertAll(host, list, currentName_, cancelled), 1) << c.controlType;
+    EXPECT_EQ(uploadlist::ConvertAll(host, list, currentName_, cancelled), 1) << c.controlType;
     EXPECT_EQ(cancelled, c.cancelled) << c.controlType;
     EXPECT_EQ(currentName_, "b.jpg") << c.controlType;
     const uploadlist::UploadEntry& failed = *list.Find("a.jpg");
@@ -354,7 +354,7 @@ TEST_F(ConvertAllTest, DropZoneAnnouncesAndRemovesWhatIsNotAnImage) {
   host_.conversionSize = "800x600";
   host_.conversionSizeType = 1;
 
-  ASSERT_EQ(imaging::ConvertAll(host_, list_, currentName_, cancelled_), 1);
+  ASSERT_EQ(uploadlist::ConvertAll(host_, list_, currentName_, cancelled_), 1);
   EXPECT_EQ(host_.log.front(), "range 400");
   EXPECT_EQ(host_.Positions(),
             (std::vector<std::string>{"0", "33", "50", "66", "83", "100", "116"}));
@@ -382,7 +382,7 @@ TEST_F(ConvertAllTest, DropZoneWithoutBoxReencodesAtOwnSize) {
   host_.controlType = 2;
   host_.conversionSize = "";
 
-  ASSERT_EQ(imaging::ConvertAll(host_, list_, currentName_, cancelled_), 1);
+  ASSERT_EQ(uploadlist::ConvertAll(host_, list_, currentName_, cancelled_), 1);
   uploadlist::UploadEntry& entry = Entry("a.png");
   ASSERT_TRUE(entry.IsConverted());
   EXPECT_EQ(std::filesystem::path(entry.GetConvertedPath()).extension(), ".jpg");
@@ -393,12 +393,12 @@ TEST_F(ConvertAllTest, DropZoneWithoutBoxReencodesAtOwnSize) {
 TEST_F(ConvertAllTest, SecondPassWritesFreshCopiesUnderFreeNames) {
   AddAll({MakeImage("a.jpg", 320, 240)});
   host_.currentConversionSize = "640x480";
-  ASSERT_EQ(imaging::ConvertAll(host_, list_, currentName_, cancelled_), 1);
+  ASSERT_EQ(uploadlist::ConvertAll(host_, list_, currentName_, cancelled_), 1);
   const std::string first = Entry("a.jpg").GetConvertedPath();
   EXPECT_EQ(first, platform::TempFolder() + "a.converted.jpg");
 
   host_.currentConversionSize = "100x100";
-  ASSERT_EQ(imaging::ConvertAll(host_, list_, currentName_, cancelled_), 1);
+  ASSERT_EQ(uploadlist::ConvertAll(host_, list_, currentName_, cancelled_), 1);
   const std::string second = Entry("a.jpg").GetConvertedPath();
   EXPECT_EQ(second, platform::TempFolder() + "a.converted_1.jpg");
   EXPECT_EQ(Dimensions(second), "100x75");
@@ -437,7 +437,7 @@ TEST_F(ConvertAllTest, EachSourceIsDecodedOnceInAPass) {
       list.Add(0, MakeImage(prefix + "flat.png", 100, 50), true);
     }
     const unsigned long before = imaging::SourceDecodeCount();
-    ASSERT_EQ(imaging::ConvertAll(host, list, currentName_, cancelled_), 1);
+    ASSERT_EQ(uploadlist::ConvertAll(host, list, currentName_, cancelled_), 1);
     EXPECT_EQ(imaging::SourceDecodeCount() - before, list.GetCount());
     ASSERT_TRUE(list.Find(prefix + "big.jpg")->IsConverted());
     EXPECT_EQ(Dimensions(list.Find(prefix + "big.jpg")->GetConvertedPath()), c.photoCopy);
