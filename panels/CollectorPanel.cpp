@@ -144,25 +144,11 @@ CCollectorPanel::CCollectorPanel(CFileCollectorBox& box, IBoxOwner& owner, QWidg
 }
 
 void CCollectorPanel::OnCommand(int id) {
-  switch (id) {
-    case platform::kCmdAddFiles:
-      owner_.BrowseForFiles();
-      break;
-    case platform::kCmdUpload:
-      box_.StartUpload();
-      break;
-    case platform::kCmdRemoveSelected:
-      box_.RemoveSelected();
-      break;
-    case platform::kCmdRemoveAll:
-      box_.RemoveAll();
-      break;
-    case platform::kCmdTogglePreview:
-      TogglePreview();
-      break;
-    default:
-      break;
+  if (id == platform::kCmdTogglePreview) {
+    TogglePreview();
+    return;
   }
+  CTransferPanel::OnCommand(id);
 }
 
 void CCollectorPanel::Refreshed(uint32_t count, uint32_t totalBytes, int seconds) {

@@ -39,17 +39,6 @@ constexpr int kButtonHeight = 20;
 constexpr int kColumnRightReserve = 135;
 constexpr int kInitialColumnWidth = 400;
 
-bool AcceptFiles(QDropEvent* event) {
-  std::vector<std::string> paths;
-  if (!LocalFilesOf(event->mimeData(), paths)) {
-    event->ignore();
-    return false;
-  }
-  event->setDropAction(Qt::CopyAction);
-  event->accept();
-  return true;
-}
-
 }  // namespace
 
 CDropZonePanel::CDropZonePanel(CFileCollectorBox& box, IBoxOwner& owner, QWidget* parent)
@@ -136,9 +125,9 @@ void CDropZonePanel::Layout() {
   }
 }
 
-void CDropZonePanel::dragEnterEvent(QDragEnterEvent* event) { AcceptFiles(event); }
+void CDropZonePanel::dragEnterEvent(QDragEnterEvent* event) { AcceptLocalFiles(event); }
 
-void CDropZonePanel::dragMoveEvent(QDragMoveEvent* event) { AcceptFiles(event); }
+void CDropZonePanel::dragMoveEvent(QDragMoveEvent* event) { AcceptLocalFiles(event); }
 
 void CDropZonePanel::dropEvent(QDropEvent* event) {
   // A drop on a control that is already closed is left alone.
@@ -147,12 +136,7 @@ void CDropZonePanel::dropEvent(QDropEvent* event) {
     return;
   }
   std::vector<std::string> paths;
-  if (!LocalFilesOf(event->mimeData(), paths)) {
-    event->ignore();
-    return;
-  }
-  event->setDropAction(Qt::CopyAction);
-  event->accept();
+  if (!AcceptLocalFiles(event, paths)) return;
   // Taken once the drag has ended, as the transfer lists do.
   QPointer<CFileCollectorBox> box(&box_);
   QTimer::singleShot(0, &box_, [box, paths = std::move(paths)]() {

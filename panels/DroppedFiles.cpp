@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDropEvent>
 #include <QMimeData>
 
 namespace panels {
@@ -51,6 +52,21 @@ bool LocalFilesOf(const QMimeData* data, std::vector<std::string>& paths) {
     paths.push_back(std::move(path));
   }
   return !paths.empty();
+}
+
+bool AcceptLocalFiles(QDropEvent* event, std::vector<std::string>& paths) {
+  if (!LocalFilesOf(event->mimeData(), paths)) {
+    event->ignore();
+    return false;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  return true;
+}
+
+bool AcceptLocalFiles(QDropEvent* event) {
+  std::vector<std::string> paths;
+  return AcceptLocalFiles(event, paths);
 }
 
 }  // namespace panels

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+class QDropEvent;
 class QMimeData;
 
 namespace panels {
@@ -15,5 +16,10 @@ inline constexpr char kUriListMimeType[] = "text/uri-list";
 // its bytes, so a name that is not valid UTF-8 arrives unchanged. Answers false, leaving `paths`
 // empty, for anything else: no URL list, an empty one, a remote URL, a URL of another scheme.
 bool LocalFilesOf(const QMimeData* data, std::vector<std::string>& paths);
+
+// Accepts a drag or drop as a copy when it carries local files only, giving their paths, and
+// ignores it otherwise.
+bool AcceptLocalFiles(QDropEvent* event, std::vector<std::string>& paths);
+bool AcceptLocalFiles(QDropEvent* event);
 
 }  // namespace panels

@@ -52,25 +52,6 @@ CSingleImagePanel::CSingleImagePanel(CFileCollectorBox& box, IBoxOwner& owner, Q
   Layout();
 }
 
-void CSingleImagePanel::OnCommand(int id) {
-  switch (id) {
-    case platform::kCmdAddFiles:
-      owner_.BrowseForFiles();
-      break;
-    case platform::kCmdUpload:
-      box_.StartUpload();
-      break;
-    case platform::kCmdRemoveSelected:
-      box_.RemoveSelected();
-      break;
-    case platform::kCmdRemoveAll:
-      box_.RemoveAll();
-      break;
-    default:
-      break;
-  }
-}
-
 void CSingleImagePanel::ApplyContentSettings() {
   list_->setFont(DisplayFont(owner_.DisplayFont(), owner_.DisplayFontSize()));
   CTransferListModel& model = list_->Model();

@@ -14,7 +14,6 @@ class CSingleImagePanel : public CTransferPanel {
   CSingleImagePanel(CFileCollectorBox& box, IBoxOwner& owner, QWidget* parent);
 
   CTransferList* List() const override { return list_; }
-  void OnCommand(int id) override;
   // Re-reads the content lines and the display font; the lines replace rows 0 and 1 when the
   // list holds more than one row.
   void ApplyContentSettings() override;

@@ -65,34 +65,13 @@ void CTransferList::ApplyColumnRule() {
   if (columnWidth(0) + columnWidth(1) != client) setColumnWidth(1, client - columnWidth(0));
 }
 
-void CTransferList::dragEnterEvent(QDragEnterEvent* event) {
-  std::vector<std::string> paths;
-  if (LocalFilesOf(event->mimeData(), paths)) {
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-  } else {
-    event->ignore();
-  }
-}
+void CTransferList::dragEnterEvent(QDragEnterEvent* event) { AcceptLocalFiles(event); }
 
-void CTransferList::dragMoveEvent(QDragMoveEvent* event) {
-  std::vector<std::string> paths;
-  if (LocalFilesOf(event->mimeData(), paths)) {
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-  } else {
-    event->ignore();
-  }
-}
+void CTransferList::dragMoveEvent(QDragMoveEvent* event) { AcceptLocalFiles(event); }
 
 void CTransferList::dropEvent(QDropEvent* event) {
   std::vector<std::string> paths;
-  if (!LocalFilesOf(event->mimeData(), paths)) {
-    event->ignore();
-    return;
-  }
-  event->setDropAction(Qt::CopyAction);
-  event->accept();
+  if (!AcceptLocalFiles(event, paths)) return;
   // The files are taken once the drag has ended: adding may show notices and start an upload,
   // which must not run inside the drag source's drop protocol.
   QPointer<CFileCollectorBox> box = box_;

@@ -39,6 +39,25 @@ void CTransferPanel::ApplyContentSettings() {}
 void CTransferPanel::ShowConversionFailure(int, const std::string&) {}
 std::string CTransferPanel::CurrentConversionSize() const { return {}; }
 void CTransferPanel::SyncStatusRows() {}
+void CTransferPanel::OnCommand(int id) {
+  switch (id) {
+    case platform::kCmdAddFiles:
+      owner_.BrowseForFiles();
+      break;
+    case platform::kCmdUpload:
+      box_.StartUpload();
+      break;
+    case platform::kCmdRemoveSelected:
+      box_.RemoveSelected();
+      break;
+    case platform::kCmdRemoveAll:
+      box_.RemoveAll();
+      break;
+    default:
+      break;
+  }
+}
+
 void CTransferPanel::TogglePreview() {}
 
 void CTransferPanel::RefreshPreview() {}

@@ -48,8 +48,9 @@ class CTransferPanel : public QWidget {
   ~CTransferPanel() override;
 
   virtual CTransferList* List() const = 0;
-  // A button was pressed; ids the panel does not handle are ignored.
-  virtual void OnCommand(int id) = 0;
+  // A button was pressed; ids the panel does not handle are ignored. The shared answers: the
+  // file dialog, the upload, removing the selected rows or all of them.
+  virtual void OnCommand(int id);
   // The rows were rebuilt from the upload list (the standard panel updates its status box).
   virtual void Refreshed(uint32_t count, uint32_t totalBytes, int seconds);
   virtual void SetPanelBitmap(int slot, const std::string& fileName);
