@@ -203,9 +203,7 @@ void CCollectorPanel::TogglePreview() {
   selector_->ShowPreviewChanged();
 }
 
-void CCollectorPanel::RefreshPreview() {
-  selector_->RefreshPreview(kPreviewReloadInset, 0, 1);
-}
+void CCollectorPanel::RefreshPreview() { selector_->RefreshPreview(kPreviewReloadInset, 0, 1); }
 
 void CCollectorPanel::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

@@ -80,9 +80,9 @@ TEST_F(TransferTest, OnlyTheRequestWhoseFileHoldsTheBoundaryIsSentAgainWithAFres
         continue;
       }
       EXPECT_EQ(BoundaryOf(request), fixed);
-      EXPECT_EQ(request.body.find("\r\n--" + fixed +
-                                  "\r\nContent-Disposition: form-data; name=\"f9\""),
-                std::string::npos);
+      EXPECT_EQ(
+          request.body.find("\r\n--" + fixed + "\r\nContent-Disposition: form-data; name=\"f9\""),
+          std::string::npos);
     }
     const std::string sid = owner.control.sid;
     if (c.controlType == 2) {
