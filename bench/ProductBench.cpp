@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/Loopback.h"
 #include "platform/ControlValues.h"
 #include "transfer/HeadlessTransfer.h"
 #include "transfer/UploadTransfer.h"
@@ -61,17 +62,8 @@ std::string Lower(std::string text) {
 class DiscardingSink {
  public:
   DiscardingSink() {
-    listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(listen_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listen_, 16) != 0 ||
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      return;
-    }
-    port_ = ntohs(address.sin_port);
+    listen_ = ListenOnLoopback(16, port_);
+    if (port_ == 0) return;
     acceptor_ = std::thread([this] { Accept(); });
   }
   ~DiscardingSink() {

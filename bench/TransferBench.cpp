@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/Loopback.h"
 #include "platform/ProcessValues.h"
 #include "transfer/HeadlessTransfer.h"
 #include "transfer/UploadTransfer.h"
@@ -45,17 +46,8 @@ double Seconds(Clock::time_point start) {
 class SlowReader {
  public:
   SlowReader() {
-    listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(listen_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listen_, 4) != 0 ||
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      return;
-    }
-    port_ = ntohs(address.sin_port);
+    listen_ = ListenOnLoopback(4, port_);
+    if (port_ == 0) return;
     thread_ = std::thread([this] { Serve(); });
   }
   ~SlowReader() {

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace bench {
+
+// A listening socket on 127.0.0.1 at a free port, for the benchmarks' own servers. Answers the
+// socket (-1 when none could be made) and sets `port` (0 when listening failed).
+inline int ListenOnLoopback(int backlog, int& port) {
+  port = 0;
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(fd, backlog) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    return fd;
+  }
+  port = ntohs(address.sin_port);
+  return fd;
+}
+
+}  // namespace bench
