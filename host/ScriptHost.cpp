@@ -1,5 +1,6 @@
 #include "host/ScriptHost.h"
 
+#include <QAbstractButton>
 #include <QEventLoop>
 #include <QFile>
 #include <QPixmap>
@@ -33,7 +34,9 @@ constexpr const char* kBootstrap = R"JS(
     tree: function () { return hb.tree(); },
     every: function (ms, fn) { return hb.every(Number(ms) || 0, fn); },
     stop: function (timer) { hb.stop(Number(timer) || 0); },
-    env: function (name) { return hb.env(String(name)); }
+    env: function (name) { return hb.env(String(name)); },
+    click: function (text) { return hb.click(String(text)); },
+    close: function () { hb.close(); }
   };
   var upload = new Proxy({}, {
     get: function (target, name) {
@@ -114,7 +117,11 @@ QJSValue CUploadBridge::call(const QString& name, const QJSValue& args) {
     arguments.push_back(CScriptHost::FromScript(args.property(static_cast<quint32>(i))));
   }
   control::Variant result;
+  // The caller's reference: the page may close while the call pumps.
+  control::IUploadControlObject* owner = script_.page_.Object();
+  owner->AddRef();
   const control::HResult code = object->Invoke(member.dispId, arguments, result);
+  owner->Release();
   if (code != control::kSOk) {
     script_.ThrowFailure(name, "the call failed", code);
     return QJSValue(QJSValue::UndefinedValue);
@@ -264,6 +271,20 @@ void CHostBridge::stop(int timer) {
 QString CHostBridge::env(const QString& name) {
   return QString::fromLocal8Bit(qgetenv(name.toLocal8Bit().constData()));
 }
+
+bool CHostBridge::click(const QString& text) {
+  QWidget* control = script_.page_.ControlWindow();
+  if (!control) return false;
+  for (QAbstractButton* button : control->findChildren<QAbstractButton*>()) {
+    if (button->isVisible() && button->isEnabled() && button->text() == text) {
+      button->click();
+      return true;
+    }
+  }
+  return false;
+}
+
+void CHostBridge::close() { script_.page_.ClosePage(); }
 
 // --- the script host ----------------------------------------------------------------------
 

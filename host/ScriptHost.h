@@ -65,6 +65,10 @@ class CHostBridge : public QObject {
   Q_INVOKABLE void stop(int timer);
   // The value of an environment variable of the host, empty when it is not set.
   Q_INVOKABLE QString env(const QString& name);
+  // Clicks the visible button of the control whose caption is `text`; false when none is shown.
+  Q_INVOKABLE bool click(const QString& text);
+  // Closes the page: the control's window is destroyed, even in the middle of a call.
+  Q_INVOKABLE void close();
 
  private:
   CScriptHost& script_;
