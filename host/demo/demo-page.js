@@ -40,18 +40,17 @@ host.wait(300);
 shot('1-gesammelt.png', 'files gathered (' + upload.ConversionSize + ')');
 
 var converting = false, uploading = false;
-var timer = host.every(25, function () {
+var timer = host.every(10, function () {
   var tree = host.tree();
   if (!converting && visible(tree, 'CConverterBox')) {
-    // The second photo is being converted: the first one's picture is on screen.
-    if (/Konvertiere [^"]*\(2 von/.test(tree)) {
+    if (/"text":"Konvertiere [^"]*\(\d+ von/.test(tree)) {
       converting = true;
       shot('2-konvertieren.png', 'converting');
     }
   }
   if (!uploading && visible(tree, 'CProgressorBox')) {
     var percent = filePercent(tree);
-    if (percent >= 35 && percent <= 90) {
+    if (percent >= 10 && percent <= 95) {
       uploading = true;
       shot('3-hochladen.png', 'uploading (' + percent + ' %)');
     }

@@ -89,11 +89,13 @@ struct HostRun {
 };
 
 HostRun RunHost(const std::string& configHome, const std::string& scriptFile,
-                const QStringList& extra = {}) {
+                const QStringList& extra = {},
+                const std::map<QString, QString>& extraEnvironment = {}) {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("XDG_CONFIG_HOME", QString::fromStdString(configHome));
   environment.insert("QT_QPA_PLATFORM", "offscreen");
+  for (const auto& [name, value] : extraEnvironment) environment.insert(name, value);
   process.setProcessEnvironment(environment);
   QStringList args = {"--script", QString::fromStdString(scriptFile)};
   args << extra;
@@ -342,6 +344,173 @@ TEST_F(EndToEndTest, PageScriptsUploadToTheReferenceService) {
         EXPECT_GT(size.width(), 0) << stored.path;
       }
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// One line of the window tree that holds `text` and is shown.
+bool ShownText(const std::string& tree, const std::string& text) {
+  std::istringstream lines(tree);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("\"text\":\"" + text) != std::string::npos &&
+        line.find("\"visible\":true") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The converter box and the progress box as the user sees them at one point of a real run: a
+// red photo being converted, then a 40 MiB file a third of the way out.
+TEST_F(EndToEndTest, TheBoxesAsTheUserSeesThemDuringARun) {
+  const std::string src = folder_ + "/src";
+  fs::create_directories(src + "/Mappe");
+  // Red photos under grain: each takes long enough to convert that the box is seen at work.
+  for (const char* name : {"rot1.jpg", "rot2.jpg", "rot3.jpg"}) {
+    QImage red(3000, 2000, QImage::Format_RGB32);
+    uint32_t state = 9;
+    for (int y = 0; y < red.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(red.scanLine(y));
+      for (int x = 0; x < red.width(); ++x) {
+        state = state * 1664525u + 1013904223u;
+        const int grain = static_cast<int>(state >> 28);
+        row[x] = qRgb(200 + grain, 30 + grain, 30 + grain);
+      }
+    }
+    ASSERT_TRUE(red.save(QString::fromStdString(src + "/Mappe/" + name), "JPEG", 90));
+  }
+  ASSERT_TRUE(testsupport::WriteFile(src + "/Mappe/film.bin", Bytes(40 * kMiB, 5)));
+  Service service(folder_ + "/uploads", {});
+  ASSERT_FALSE(service.Url().empty());
+  const std::string shots = folder_ + "/shots";
+  fs::create_directories(shots);
+  const std::string script = folder_ + "/boxes.js";
+  ASSERT_TRUE(testsupport::WriteFile(script, "upload.Server = '" + service.Url() + "';\n" +
+                                                 "var shots = '" + shots + "';\n" + R"JS(
+var converter = false, progress = false;
+function percent(tree) {
+  var found = -1;
+  tree.split('\n').forEach(function (l) {
+    var m = /"text":"(\d+) % von [^"]*".*"visible":true/.exec(l);
+    if (m) found = Number(m[1]);
+  });
+  return found;
+}
+function save(name, tree) {
+  host.screenshot(shots + '/' + name + '.png');
+  host.print('TREE-' + name + '=' + encodeURIComponent(tree));
+}
+var timer = host.every(2, function () {
+  var tree = host.tree();
+  if (!converter && /"class":"CConverterBox"[^\n]*"visible":true/.test(tree) &&
+      /Konvertiere Mappe\\\\rot2\.jpg/.test(tree)) {
+    converter = true;
+    save('converter', tree);
+  }
+  var p = percent(tree);
+  if (!progress && /"class":"CProgressorBox"[^\n]*"visible":true/.test(tree) &&
+      /film\.bin/.test(tree) && p >= 20 && p <= 80) {
+    progress = true;
+    save('progress', tree);
+  }
+});
+upload.ConversionSizeType = 2;
+upload.RecursiveUpload = 1;
+upload.Add(SRC);
+upload.Upload();
+host.stop(timer);
+)JS"));
+  {
+    std::string text = testsupport::ReadFile(script);
+    text.replace(text.find("SRC"), 3, "'" + src + "/Mappe'");
+    ASSERT_TRUE(testsupport::WriteFile(script, text));
+  }
+  const HostRun run = RunHost(configHome_, script, {"--size", "680x480"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+
+  const auto decode = [](const std::string& encoded) {
+    return QByteArray::fromPercentEncoding(QByteArray::fromStdString(encoded)).toStdString();
+  };
+  const auto converterTree = LinesStartingWith(run.out, "TREE-converter=");
+  const auto progressTree = LinesStartingWith(run.out, "TREE-progress=");
+  ASSERT_EQ(converterTree.size(), 1u) << run.out.substr(0, 2000);
+  ASSERT_EQ(progressTree.size(), 1u) << run.out.substr(0, 2000);
+
+  // The converter box: its line names the photo and its place in the list, the picture area
+  // shows the photo, the bar is drawn from the left in its blue.
+  const std::string converting = decode(converterTree[0]);
+  EXPECT_TRUE(ShownText(converting, "Konvertiere Mappe\\\\rot2.jpg... (")) << converting;
+  EXPECT_TRUE(ShownText(converting, "Abbrechen")) << converting;
+  EXPECT_TRUE(ShownText(converting, "verbleibende Zeit:")) << converting;
+  const QImage converterShot(QString::fromStdString(shots + "/converter.png"));
+  ASSERT_FALSE(converterShot.isNull());
+  const QColor photo = converterShot.pixelColor(340, 250);
+  EXPECT_GT(photo.red(), 170) << photo.name().toStdString();
+  EXPECT_LT(photo.green(), 70) << photo.name().toStdString();
+  EXPECT_LT(photo.blue(), 70) << photo.name().toStdString();
+
+  // The progress box: the batch strip and the file strip with their percent texts, the file's
+  // path, and the cancel button; the bars are blue at their left end, the empty rest light.
+  const std::string uploading = decode(progressTree[0]);
+  EXPECT_TRUE(ShownText(uploading, "Datei 1 von 4...") || ShownText(uploading, "Datei 2 von 4...") ||
+              ShownText(uploading, "Datei 3 von 4...") || ShownText(uploading, "Datei 4 von 4..."))
+      << uploading;
+  EXPECT_TRUE(ShownText(uploading, "verbleibende Zeit:")) << uploading;
+  EXPECT_TRUE(ShownText(uploading, src + "/Mappe/film.bin")) << uploading;
+  EXPECT_TRUE(ShownText(uploading, "Abbrechen")) << uploading;
+  const QImage progressShot(QString::fromStdString(shots + "/progress.png"));
+  ASSERT_FALSE(progressShot.isNull());
+  for (const QPoint at : {QPoint(8, 12), QPoint(8, 72)}) {
+    const QColor bar = progressShot.pixelColor(at);
+    EXPECT_GT(bar.blue(), bar.red() + 60) << at.x() << "," << at.y() << " " << bar.name().toStdString();
+  }
+  const QColor empty = progressShot.pixelColor(340, 300);
+  EXPECT_GT(empty.lightness(), 200) << empty.name().toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The main job's demo page on a machine without a display: the sample files made by
+// make-demo-files go out whole or converted, and a screenshot is written for every stage.
+// Slow: some 2 s (six 3000x2000 photos and a 48 MiB file).
+TEST_F(EndToEndTest, TheDemoPageRunsToItsEnd) {
+  const std::string files = folder_ + "/Beispieldateien";
+  const std::string shots = folder_ + "/shots";
+  fs::create_directories(shots);
+  QProcess maker;
+  maker.start(QString::fromStdString(BinDir() + "/make-demo-files"),
+              {QString::fromStdString(files)});
+  ASSERT_TRUE(maker.waitForFinished(60000));
+  ASSERT_EQ(maker.exitCode(), 0) << maker.readAllStandardError().toStdString();
+  Service service(folder_ + "/uploads", {});
+  ASSERT_FALSE(service.Url().empty());
+  const HostRun run = RunHost(
+      configHome_, std::string(UPLOAD_SOURCE_DIR) + "/host/demo/demo-page.js",
+      {"--size", "680x480", "--param", "Server=" + QString::fromStdString(service.Url())},
+      {{"UPLOAD_DEMO_FILES", QString::fromStdString(files)},
+       {"UPLOAD_DEMO_SHOTS", QString::fromStdString(shots)}});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_EQ(Joined(LinesStartingWith(run.out, "Refresh=")), "0|");
+  for (const char* shot : {"1-gesammelt.png", "2-konvertieren.png", "3-hochladen.png",
+                           "4-fertig.png"}) {
+    EXPECT_FALSE(QImage(QString::fromStdString(shots + "/" + shot)).isNull()) << shot;
+  }
+  const std::string session = folder_ + "/uploads/" + kSession + "/Beispieldateien";
+  const auto stored = StoredFiles(session);
+  EXPECT_EQ(stored.size(), 9u);
+  for (const char* same : {"Liesmich.txt", "Reiseplan.csv", "Urlaubsfilm.mp4"}) {
+    EXPECT_TRUE(testsupport::ReadFile(session + "/" + same) ==
+                testsupport::ReadFile(files + "/" + same))
+        << same;
+  }
+  for (const char* photo : {"Strand.jpg", "Urlaub 2026/Hafen.jpg"}) {
+    EXPECT_EQ(QImageReader(QString::fromStdString(session + "/" + photo)).size(), QSize(640, 426))
+        << photo;
   }
 }
 
