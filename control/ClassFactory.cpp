@@ -64,6 +64,9 @@ class CUploadCtrlObject final : public CRefCounted<IUploadControlObject> {
     if (!control_->HasWindow()) control_->Create(parent);
     return control_;
   }
+  void DestroyControlWindow() override {
+    if (control_) control_->DestroyWindow();
+  }
 
  private:
   ~CUploadCtrlObject() override {

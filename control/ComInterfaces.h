@@ -150,6 +150,9 @@ class IUploadControlObject : public IUnknownObject {
   // Creates the control's window as a child of `parent` (its panels are built, StartInit fires)
   // and answers it; the object keeps owning it. A second call answers the same window.
   virtual QWidget* CreateControlWindow(QWidget* parent) = 0;
+  // Destroys the control's window as a closing page does: a run still on the stack unwinds
+  // without touching it; the object lives until its last reference goes.
+  virtual void DestroyControlWindow() = 0;
 };
 
 // The property page as a host shows it.

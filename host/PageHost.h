@@ -45,6 +45,11 @@ class CPageHost : public control::IEventSink {
   QWidget& Window() { return *window_; }
   // The current control's own window; nullptr while there is none.
   QWidget* ControlWindow() const { return controlWindow_.data(); }
+  // The control object, nullptr when there is none.
+  control::IUploadControlObject* Object() const { return control_; }
+  // Closes the page around the control: its window is destroyed, then the host's reference
+  // goes (a caller that holds its own keeps the object until it lets go).
+  void ClosePage();
   void SetEventHandler(EventHandler handler) { handler_ = std::move(handler); }
 
   void OnEvent(int32_t dispId, const std::string& name,

@@ -1,13 +1,17 @@
 #include "host/ScriptHost.h"
 
+#include <QAbstractButton>
 #include <QEventLoop>
 #include <QFile>
+#include <QPixmap>
 #include <QTimer>
 #include <QUrl>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "host/ModuleLoader.h"
+#include "host/WidgetTree.h"
 
 namespace host {
 namespace {
@@ -30,7 +34,14 @@ constexpr const char* kBootstrap = R"JS(
     },
     exit: function (code) { hb.exit(code === undefined ? 0 : Number(code)); },
     recreate: function () { hb.recreate(); },
-    properties: function () { return hb.properties(); }
+    properties: function () { return hb.properties(); },
+    screenshot: function (file) { return hb.screenshot(String(file)); },
+    tree: function () { return hb.tree(); },
+    every: function (ms, fn) { return hb.every(Number(ms) || 0, fn); },
+    stop: function (timer) { hb.stop(Number(timer) || 0); },
+    env: function (name) { return hb.env(String(name)); },
+    click: function (text) { return hb.click(String(text)); },
+    close: function () { hb.close(); }
   };
   var upload = new Proxy({}, {
     get: function (target, name) {
@@ -111,7 +122,11 @@ QJSValue CUploadBridge::call(const QString& name, const QJSValue& args) {
     arguments.push_back(CScriptHost::FromScript(args.property(static_cast<quint32>(i))));
   }
   control::Variant result;
+  // The caller's reference: the page may close while the call pumps.
+  control::IUploadControlObject* owner = script_.page_.Object();
+  owner->AddRef();
   const control::HResult code = object->Invoke(member.dispId, arguments, result);
+  owner->Release();
   if (code != control::kSOk) {
     script_.ThrowFailure(name, "the call failed", code);
     return QJSValue(QJSValue::UndefinedValue);
@@ -213,6 +228,67 @@ QString CHostBridge::properties() {
   std::fflush(stderr);
   return QString::fromStdString(caption);
 }
+
+bool CHostBridge::screenshot(const QString& file) {
+  if (script_.page_.Window().grab().save(file, "PNG")) return true;
+  std::fprintf(stderr, "upload-host: cannot write the screenshot %s\n", file.toUtf8().constData());
+  return false;
+}
+
+QString CHostBridge::tree() {
+  QWidget* control = script_.page_.ControlWindow();
+  if (!control) return {};
+  char* text = nullptr;
+  size_t length = 0;
+  std::FILE* out = open_memstream(&text, &length);
+  if (!out) return {};
+  PrintWindowTree(*control, out);
+  std::fclose(out);
+  const QString lines = QString::fromUtf8(text, static_cast<qsizetype>(length));
+  std::free(text);
+  return lines;
+}
+
+int CHostBridge::every(int milliseconds, const QJSValue& handler) {
+  if (!handler.isCallable()) {
+    script_.engine_.throwError(QJSValue::TypeError,
+                               QStringLiteral("host.every: the handler is not a function"));
+    return 0;
+  }
+  auto* timer = new QTimer(this);
+  const int number = ++script_.lastTimer_;
+  script_.timers_[number] = timer;
+  QObject::connect(timer, &QTimer::timeout, this,
+                   [this, handler] { script_.CallHandler(handler, "timer", {}); });
+  timer->start(milliseconds > 0 ? milliseconds : 1);
+  return number;
+}
+
+void CHostBridge::stop(int timer) {
+  const auto found = script_.timers_.find(timer);
+  if (found == script_.timers_.end()) return;
+  found->second->stop();
+  found->second->deleteLater();
+  script_.timers_.erase(found);
+}
+
+QString CHostBridge::env(const QString& name) {
+  return QString::fromLocal8Bit(qgetenv(name.toLocal8Bit().constData()));
+}
+
+bool CHostBridge::click(const QString& text) {
+  QWidget* control = script_.page_.ControlWindow();
+  if (!control) return false;
+  for (QAbstractButton* button : control->findChildren<QAbstractButton*>()) {
+    if (button->isVisible() && button->isEnabled() && button->text() == text) {
+      button->click();
+      return true;
+    }
+  }
+  return false;
+}
+
+void CHostBridge::close() { script_.page_.ClosePage(); }
 
 // --- the script host ----------------------------------------------------------------------
 
@@ -351,6 +427,7 @@ void CScriptHost::Wait(int milliseconds) {
 void CScriptHost::RequestExit(int code) {
   exitRequested_ = true;
   exitCode_ = code;
+  for (const auto& [number, timer] : timers_) timer->stop();
   // Stops the script wherever it is, and every wait that is pumping.
   engine_.setInterrupted(true);
   for (QEventLoop* loop : waits_) loop->quit();

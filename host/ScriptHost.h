@@ -12,6 +12,7 @@
 #include "host/PageHost.h"
 
 class QEventLoop;
+class QTimer;
 
 namespace host {
 
@@ -54,6 +55,20 @@ class CHostBridge : public QObject {
   Q_INVOKABLE void exit(int code);
   Q_INVOKABLE void recreate();
   Q_INVOKABLE QString properties();
+  // Writes the page window as it is on screen (boxes of the control included) to a PNG file.
+  Q_INVOKABLE bool screenshot(const QString& file);
+  // The control's window tree as JSON lines (the lines of --widgets).
+  Q_INVOKABLE QString tree();
+  // Calls `handler` every `milliseconds` while events are handled (also while a control call
+  // pumps, during a conversion or an upload); answers the timer's number for stop().
+  Q_INVOKABLE int every(int milliseconds, const QJSValue& handler);
+  Q_INVOKABLE void stop(int timer);
+  // The value of an environment variable of the host, empty when it is not set.
+  Q_INVOKABLE QString env(const QString& name);
+  // Clicks the visible button of the control whose caption is `text`; false when none is shown.
+  Q_INVOKABLE bool click(const QString& text);
+  // Closes the page: the control's window is destroyed, even in the middle of a call.
+  Q_INVOKABLE void close();
 
  private:
   CScriptHost& script_;
@@ -99,6 +114,8 @@ class CScriptHost {
   std::map<std::string, std::vector<QJSValue>> handlers_;  // by lower-case event name
   std::vector<std::pair<std::string, std::vector<control::Variant>>> pendingEvents_;
   std::vector<QEventLoop*> waits_;
+  std::map<int, QTimer*> timers_;  // by number; the timers are children of hostBridge_
+  int lastTimer_ = 0;
   bool exitRequested_ = false;
   int exitCode_ = 0;
 };
