@@ -36,20 +36,10 @@ namespace {
 namespace fs = std::filesystem;
 using control::CUploadCtrl;
 using control::Variant;
+using testsupport::FilesBelow;
 
 QColor ToQColor(const service::SkinColor& color) {
   return QColor(color.red, color.green, color.blue);
-}
-
-// Every file below `folder`, relative to it, sorted.
-std::vector<std::string> FilesBelow(const fs::path& folder) {
-  std::vector<std::string> files;
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->is_regular_file()) files.push_back(it->path().lexically_relative(folder).string());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
 }
 
 // The control's skin downloads against the reference service, run in-process on a free port

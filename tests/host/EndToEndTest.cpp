@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/host/HostRunner.h"
 #include "tests/support/Sandbox.h"
 
 namespace {
@@ -24,10 +25,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kSession = "722625241749AF8C77F3BBBB420AFA4D084505";
 
-std::string BinDir() {
-  const char* bin = std::getenv("UPLOAD_BIN_DIR");
-  return bin && *bin ? bin : UPLOAD_DEFAULT_BIN_DIR;
-}
+using hosttest::BinDir;
+using hosttest::HostRun;
 
 // Pseudo-random bytes: nothing compresses them, and a shifted byte shows.
 std::string Bytes(size_t count, uint32_t seed) {
@@ -82,35 +81,12 @@ class Service {
   std::string url_;
 };
 
-struct HostRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
 HostRun RunHost(const std::string& configHome, const std::string& scriptFile,
                 const QStringList& extra = {},
                 const std::map<QString, QString>& extraEnvironment = {}) {
-  QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("XDG_CONFIG_HOME", QString::fromStdString(configHome));
-  environment.insert("QT_QPA_PLATFORM", "offscreen");
-  for (const auto& [name, value] : extraEnvironment) environment.insert(name, value);
-  process.setProcessEnvironment(environment);
   QStringList args = {"--script", QString::fromStdString(scriptFile)};
   args << extra;
-  process.start(QString::fromStdString(BinDir() + "/upload-host"), args);
-  HostRun run;
-  if (!process.waitForStarted(30000) || !process.waitForFinished(120000)) {
-    process.kill();
-    process.waitForFinished();
-    ADD_FAILURE() << "upload-host did not run to its end";
-    return run;
-  }
-  run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  run.out = process.readAllStandardOutput().toStdString();
-  run.err = process.readAllStandardError().toStdString();
-  return run;
+  return hosttest::RunHost(configHome, args, extraEnvironment);
 }
 
 std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& start) {
@@ -204,61 +180,92 @@ constexpr size_t kMiB = 1024 * 1024;
 // Slow: every scenario starts a service and a host; the photo sets are 3000x2000 JPEGs.
 TEST_F(EndToEndTest, PageScriptsUploadToTheReferenceService) {
   const Scenario scenarios[] = {
-      {"FolderNotRecursive", {},
+      {"FolderNotRecursive",
+       {},
        {{"Fotos/a.bin", 200000}, {"Fotos/b.txt", 17}, {"Fotos/tief/c.bin", 3000}},
        // The folder is walked to any depth either way; without RecursiveUpload the names go
        // without their folders.
        "upload.RecursiveUpload = 0; upload.Add(src + '/Fotos'); upload.Upload();",
        {{"a.bin", "Fotos/a.bin"}, {"b.txt", "Fotos/b.txt"}, {"c.bin", "Fotos/tief/c.bin"}},
-       "0|", "error=0", ""},
-      {"FolderRecursive", {},
+       "0|",
+       "error=0",
+       ""},
+      {"FolderRecursive",
+       {},
        {{"Fotos/a.bin", 200000}, {"Fotos/b.txt", 17}, {"Fotos/tief/c.bin", 3000}},
        "upload.RecursiveUpload = 1; upload.Add(src + '/Fotos'); upload.Upload();",
        {{"Fotos/a.bin", "Fotos/a.bin"},
         {"Fotos/b.txt", "Fotos/b.txt"},
         {"Fotos/tief/c.bin", "Fotos/tief/c.bin"}},
-       "0|", "error=0", ""},
-      {"ConvertedPhotoSet", {},
-       {{"Reise/eins.jpg", 0, 3000, 2000}, {"Reise/zwei.jpg", 0, 2000, 3000},
+       "0|",
+       "error=0",
+       ""},
+      {"ConvertedPhotoSet",
+       {},
+       {{"Reise/eins.jpg", 0, 3000, 2000},
+        {"Reise/zwei.jpg", 0, 2000, 3000},
         {"Reise/notiz.txt", 40}},
        "upload.ConversionSizeType = 2; upload.Add(src + '/Reise'); upload.Upload();",
        {{"eins.jpg", nullptr, 640, 426},
         {"notiz.txt", "Reise/notiz.txt"},
         {"zwei.jpg", nullptr, 320, 480}},
-       "0|", "error=0", ""},
-      {"SingleImageByteLimit", {},
+       "0|",
+       "error=0",
+       ""},
+      {"SingleImageByteLimit",
+       {},
        {{"gross.jpg", 0, 3000, 2000}},
        "upload.ControlType = 1; upload.ConvertSize = 30000; upload.Add(src + '/gross.jpg');"
        "upload.Upload();",
        {{"gross.jpg", nullptr, 0, 0, 30000}},
-       "0|", "error=0", "", "anonymous"},
+       "0|",
+       "error=0",
+       "",
+       "anonymous"},
       // A byte limit no copy can meet: the conversion fails, nothing goes out.
-      {"SingleImageByteLimitUnreachable", {},
+      {"SingleImageByteLimitUnreachable",
+       {},
        {{"gross.jpg", 0, 3000, 2000}},
        "upload.ControlType = 1; upload.ConvertSize = 100; upload.Add(src + '/gross.jpg');"
        "upload.Upload();"
        "host.print('List=' + /konnte nicht konvertiert werden/.test(host.tree()));",
-       {}, "", "", "", "anonymous", "List=true"},
-      {"DropZoneSizeDialogUpload", {},
+       {},
+       "",
+       "",
+       "",
+       "anonymous",
+       "List=true"},
+      {"DropZoneSizeDialogUpload",
+       {},
        {{"a.jpg", 0, 3000, 2000}, {"b.jpg", 0, 3000, 2000}, {"c.jpg", 0, 3000, 2000}},
        "upload.ControlType = 2; upload.MaxFileSize = 80000; host.answer('Hochladen');"
        "upload.Add(src + '/a.jpg'); upload.Add(src + '/b.jpg'); upload.Add(src + '/c.jpg');"
        "upload.Upload();",
        // Each converted copy has some 34 KB: the first two fit under the limit, the third not.
        {{"a.jpg", nullptr, 800, 533}, {"b.jpg", nullptr, 800, 533}},
-       "0|", "error=0", "size: "},
-      {"DropZoneSizeDialogCancel", {},
+       "0|",
+       "error=0",
+       "size: "},
+      {"DropZoneSizeDialogCancel",
+       {},
        {{"a.jpg", 0, 3000, 2000}, {"b.jpg", 0, 3000, 2000}, {"c.jpg", 0, 3000, 2000}},
        "upload.ControlType = 2; upload.MaxFileSize = 80000; host.answer('Abbrechen');"
        "upload.Add(src + '/a.jpg'); upload.Add(src + '/b.jpg'); upload.Add(src + '/c.jpg');"
        "upload.Upload();",
-       {}, "", "", "size: "},
-      {"CheckRefusesOneFile", {"--deny-ext", "exe"},
+       {},
+       "",
+       "",
+       "size: "},
+      {"CheckRefusesOneFile",
+       {"--deny-ext", "exe"},
        {{"Paket/setup.exe", 5000}, {"Paket/liesmich.txt", 300}},
        "upload.Add(src + '/Paket'); upload.Upload();",
        {{"liesmich.txt", "Paket/liesmich.txt"}},
-       "0|", "error=0", "setup.exe"},
-      {"CancelDuringTheSecondOfThree", {},
+       "0|",
+       "error=0",
+       "setup.exe"},
+      {"CancelDuringTheSecondOfThree",
+       {},
        {{"Film/1.bin", 40 * kMiB}, {"Film/2.bin", 40 * kMiB}, {"Film/3.bin", 40 * kMiB}},
        "upload.Add(src + '/Film');"
        "var t = host.every(2, function () {"
@@ -266,8 +273,11 @@ TEST_F(EndToEndTest, PageScriptsUploadToTheReferenceService) {
        "});"
        "upload.Upload();",
        {{"1.bin", "Film/1.bin"}},
-       "", "", "Wollen Sie den Upload-Vorgang wirklich abbrechen?"},
-      {"PageClosesDuringTheSecondOfThree", {},
+       "",
+       "",
+       "Wollen Sie den Upload-Vorgang wirklich abbrechen?"},
+      {"PageClosesDuringTheSecondOfThree",
+       {},
        {{"Film/1.bin", 40 * kMiB}, {"Film/2.bin", 40 * kMiB}, {"Film/3.bin", 40 * kMiB}},
        "upload.Add(src + '/Film');"
        "var t = host.every(2, function () {"
@@ -275,7 +285,9 @@ TEST_F(EndToEndTest, PageScriptsUploadToTheReferenceService) {
        "});"
        "upload.Upload();",
        {{"1.bin", "Film/1.bin"}},
-       "", "undefined", ""},
+       "",
+       "undefined",
+       ""},
   };
   for (const Scenario& scenario : scenarios) {
     SCOPED_TRACE(scenario.name);
@@ -296,9 +308,8 @@ TEST_F(EndToEndTest, PageScriptsUploadToTheReferenceService) {
     ASSERT_FALSE(service.Url().empty());
     const std::string script = base + "/page.js";
     ASSERT_TRUE(testsupport::WriteFile(
-        script, "var src = '" + src + "';\nupload.Server = '" + service.Url() + "';\n" +
-                    kPrelude + scenario.script +
-                    "\nhost.print('PropRefresh=' + upload.PropRefresh);\n"));
+        script, "var src = '" + src + "';\nupload.Server = '" + service.Url() + "';\n" + kPrelude +
+                    scenario.script + "\nhost.print('PropRefresh=' + upload.PropRefresh);\n"));
     const HostRun run = RunHost(configHome_, script, {"--size", "680x480"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
@@ -328,8 +339,7 @@ TEST_F(EndToEndTest, PageScriptsUploadToTheReferenceService) {
       const std::string path = session + "/" + stored.path;
       if (!files.count(stored.path)) continue;
       if (stored.source) {
-        EXPECT_TRUE(testsupport::ReadFile(path) ==
-                    testsupport::ReadFile(src + "/" + stored.source))
+        EXPECT_TRUE(testsupport::ReadFile(path) == testsupport::ReadFile(src + "/" + stored.source))
             << stored.path << " differs from its source";
         continue;
       }
@@ -455,7 +465,8 @@ host.stop(timer);
   // The progress box: the batch strip and the file strip with their percent texts, the file's
   // path, and the cancel button; the bars are blue at their left end, the empty rest light.
   const std::string uploading = decode(progressTree[0]);
-  EXPECT_TRUE(ShownText(uploading, "Datei 1 von 4...") || ShownText(uploading, "Datei 2 von 4...") ||
+  EXPECT_TRUE(ShownText(uploading, "Datei 1 von 4...") ||
+              ShownText(uploading, "Datei 2 von 4...") ||
               ShownText(uploading, "Datei 3 von 4...") || ShownText(uploading, "Datei 4 von 4..."))
       << uploading;
   EXPECT_TRUE(ShownText(uploading, "verbleibende Zeit:")) << uploading;
@@ -465,7 +476,8 @@ host.stop(timer);
   ASSERT_FALSE(progressShot.isNull());
   for (const QPoint at : {QPoint(8, 12), QPoint(8, 72)}) {
     const QColor bar = progressShot.pixelColor(at);
-    EXPECT_GT(bar.blue(), bar.red() + 60) << at.x() << "," << at.y() << " " << bar.name().toStdString();
+    EXPECT_GT(bar.blue(), bar.red() + 60)
+        << at.x() << "," << at.y() << " " << bar.name().toStdString();
   }
   const QColor empty = progressShot.pixelColor(340, 300);
   EXPECT_GT(empty.lightness(), 200) << empty.name().toStdString();
@@ -489,15 +501,15 @@ TEST_F(EndToEndTest, TheDemoPageRunsToItsEnd) {
   ASSERT_EQ(maker.exitCode(), 0) << maker.readAllStandardError().toStdString();
   Service service(folder_ + "/uploads", {});
   ASSERT_FALSE(service.Url().empty());
-  const HostRun run = RunHost(
-      configHome_, std::string(UPLOAD_SOURCE_DIR) + "/host/demo/demo-page.js",
-      {"--size", "680x480", "--param", "Server=" + QString::fromStdString(service.Url())},
-      {{"UPLOAD_DEMO_FILES", QString::fromStdString(files)},
-       {"UPLOAD_DEMO_SHOTS", QString::fromStdString(shots)}});
+  const HostRun run =
+      RunHost(configHome_, std::string(UPLOAD_SOURCE_DIR) + "/host/demo/demo-page.js",
+              {"--size", "680x480", "--param", "Server=" + QString::fromStdString(service.Url())},
+              {{"UPLOAD_DEMO_FILES", QString::fromStdString(files)},
+               {"UPLOAD_DEMO_SHOTS", QString::fromStdString(shots)}});
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_EQ(Joined(LinesStartingWith(run.out, "Refresh=")), "0|");
-  for (const char* shot : {"1-gesammelt.png", "2-konvertieren.png", "3-hochladen.png",
-                           "4-fertig.png"}) {
+  for (const char* shot :
+       {"1-gesammelt.png", "2-konvertieren.png", "3-hochladen.png", "4-fertig.png"}) {
     EXPECT_FALSE(QImage(QString::fromStdString(shots + "/" + shot)).isNull()) << shot;
   }
   const std::string session = folder_ + "/uploads/" + kSession + "/Beispieldateien";

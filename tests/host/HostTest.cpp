@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Registry.h"
+#include "tests/host/HostRunner.h"
 #include "tests/support/Sandbox.h"
 
 namespace {
@@ -20,11 +21,8 @@ namespace {
 using platform::Registry;
 using platform::RegistryRoot;
 
-struct HostRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+using hosttest::BinDir;
+using hosttest::HostRun;
 
 class HostTest : public ::testing::Test {
  protected:
@@ -38,11 +36,6 @@ class HostTest : public ::testing::Test {
     setenv("XDG_CONFIG_HOME", (testsupport::SandboxFolder() + "/config").c_str(), 1);
   }
 
-  static std::string BinDir() {
-    const char* bin = std::getenv("UPLOAD_BIN_DIR");
-    return bin && *bin ? bin : UPLOAD_DEFAULT_BIN_DIR;
-  }
-
   // Runs the host with `script` (none when empty) and the extra arguments.
   HostRun Run(const std::string& script, const QStringList& arguments = {},
               const std::map<std::string, std::string>& extraEnvironment = {}) {
@@ -52,26 +45,11 @@ class HostTest : public ::testing::Test {
       EXPECT_TRUE(testsupport::WriteFile(file, script));
       args << "--script" << QString::fromStdString(file);
     }
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(configHome_));
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    std::map<QString, QString> environment;
     for (const auto& [name, value] : extraEnvironment) {
-      environment.insert(QString::fromStdString(name), QString::fromStdString(value));
+      environment[QString::fromStdString(name)] = QString::fromStdString(value);
     }
-    process.setProcessEnvironment(environment);
-    process.start(QString::fromStdString(BinDir() + "/upload-host"), args);
-    HostRun run;
-    if (!process.waitForStarted(30000) || !process.waitForFinished(120000)) {
-      process.kill();
-      process.waitForFinished();
-      ADD_FAILURE() << "upload-host did not run to its end";
-      return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput().toStdString();
-    run.err = process.readAllStandardError().toStdString();
-    return run;
+    return hosttest::RunHost(configHome_, args, environment);
   }
 
   // The file the next Run() writes its script to.
@@ -711,8 +689,8 @@ TEST_F(HostTest, TheScreenshotIsTheWindowAtItsSize) {
 // The window-tree lines of standard output, parsed; every line must be a JSON object with
 // exactly the tree's fields in their order.
 std::vector<QJsonObject> TreeLines(const std::string& out) {
-  static const QStringList kFields = {"depth", "class", "name", "id", "text", "x", "y", "w", "h",
-                                      "visible", "enabled", "accessible"};
+  static const QStringList kFields = {"depth", "class", "name", "id",      "text",    "x",
+                                      "y",     "w",     "h",    "visible", "enabled", "accessible"};
   std::vector<QJsonObject> lines;
   std::istringstream stream(out);
   std::string line;

@@ -145,16 +145,9 @@ class ServiceFixture : public ::testing::Test {
   std::filesystem::path Root() const { return std::filesystem::path(options.root); }
   const std::string& Base() const { return base_; }
 
-  // Every regular file below `folder`, relative to it.
+  // Every regular file below `folder`, relative to it, sorted.
   static std::vector<std::string> FilesBelow(const std::filesystem::path& folder) {
-    std::vector<std::string> files;
-    std::error_code ec;
-    for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end;
-         it.increment(ec)) {
-      if (it->is_regular_file()) files.push_back(it->path().lexically_relative(folder).string());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
+    return testsupport::FilesBelow(folder.string());
   }
 
   // Sends raw bytes on a fresh loopback connection; with `readReply` reads until the server

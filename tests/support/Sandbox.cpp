@@ -1,11 +1,13 @@
 #include "tests/support/Sandbox.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace testsupport {
 namespace {
@@ -20,7 +22,8 @@ void SetUpSandbox() {
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/upload-test-XXXXXX";
   if (!mkdtemp(pattern.data())) std::abort();
   gSandbox = pattern;
-  for (const char* sub : {"config", "data", "tmp", "runtime"}) std::filesystem::create_directories(gSandbox + "/" + sub);
+  for (const char* sub : {"config", "data", "tmp", "runtime"})
+    std::filesystem::create_directories(gSandbox + "/" + sub);
   std::filesystem::permissions(gSandbox + "/runtime", std::filesystem::perms::owner_all);
   setenv("XDG_CONFIG_HOME", (gSandbox + "/config").c_str(), 1);
   setenv("XDG_DATA_HOME", (gSandbox + "/data").c_str(), 1);
@@ -56,6 +59,17 @@ std::string ReadFile(const std::string& path) {
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();
+}
+
+std::vector<std::string> FilesBelow(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->is_regular_file()) files.push_back(it->path().lexically_relative(folder).string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 }  // namespace testsupport

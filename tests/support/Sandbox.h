@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -21,5 +22,7 @@ std::string MakeTempFolder(const std::string& hint = "case");
 bool WriteFile(const std::string& path, const std::string& bytes);
 // The whole content of a file (empty when it cannot be read).
 std::string ReadFile(const std::string& path);
+// Every regular file below `folder`, relative to it, sorted (empty when it cannot be read).
+std::vector<std::string> FilesBelow(const std::string& folder);
 
 }  // namespace testsupport

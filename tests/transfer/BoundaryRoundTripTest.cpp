@@ -20,16 +20,7 @@ namespace transfertest {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> FilesBelow(const fs::path& folder) {
-  std::vector<std::string> files;
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->is_regular_file()) files.push_back(it->path().lexically_relative(folder).string());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
+using testsupport::FilesBelow;
 
 // The delimiter line of the fixed boundary followed by a complete part of its own: a server that
 // took it for real framing would end the file there and store "injected.txt".

@@ -20,6 +20,7 @@ namespace transfertest {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::FilesBelow;
 
 // `size` bytes from a xorshift generator: every byte value occurs, CR, LF and the boundary's
 // "--" among them, so a framing fault or a misplaced block shows in the comparison.
@@ -36,16 +37,6 @@ std::string RandomBytes(size_t size, uint64_t seed) {
 }
 
 // Every regular file below `folder`, relative to it, with "/" between levels.
-std::vector<std::string> FilesBelow(const fs::path& folder) {
-  std::vector<std::string> files;
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->is_regular_file()) files.push_back(it->path().lexically_relative(folder).string());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 // One source file: where it lies below the test folder, and where the service must store it
 // when the whole batch goes in one request (relative names) and when each file goes alone
 // (bare names).
