@@ -77,8 +77,8 @@ void CFileSelectorBox::Layout() {
   const bool showPreview = control_.ShowPreview() != 0;
   if (showPreview) listX += kPreviewStripWidth;
   list_->setGeometry(listX, 0, w - listX, h);
-  // The strip spans from the tree's right edge to the list's left edge, so its painting follows
-  // the design's arithmetic in its own coordinates.
+  // The strip spans from the tree's right edge to the list's left edge, so it paints its header,
+  // labels and picture in its own coordinates.
   strip_->setGeometry(treeWidth, 0, listX - treeWidth, h);
   strip_->setVisible(showPreview);
   // The viewport follows the new size only when the list lays itself out, so its client width

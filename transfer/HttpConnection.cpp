@@ -242,7 +242,7 @@ HttpOutcome HttpConnection::Post(const std::string& url, const std::vector<std::
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer_);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  // HTTP/1.1 as the design's platform speaks it; it also keeps what has left the machine exact,
+  // HTTP/1.1, as the upload servers expect; it also keeps what has left the machine exact,
   // since no stream layer holds body bytes between the client's count and the socket.
   curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(curl, CURLOPT_POST, 1L);

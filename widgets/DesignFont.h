@@ -5,7 +5,7 @@
 
 namespace widgets {
 
-// A font as the design names one: face, height and weight. A negative height is the character
+// A font as the panels name one: face, height and weight. A negative height is the character
 // height in pixels (the pixel size); a positive height is the full cell height, so the font is
 // sized until its line height fits; 0 asks for the default height.
 struct FontSpec {

@@ -1,4 +1,4 @@
-// The design's fonts: negative heights are pixel sizes, positive ones cell heights.
+// The panels' fonts: negative heights are pixel sizes, positive ones cell heights.
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
