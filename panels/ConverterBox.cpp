@@ -9,9 +9,9 @@
 #include <QResizeEvent>
 #include <algorithm>
 
-#include "uploadlist/ConvertAll.h"
 #include "imaging/qt/DIBPainter.h"
 #include "panels/BoxOwner.h"
+#include "panels/ProgressStrip.h"
 #include "platform/DialogService.h"
 #include "platform/ProcessValues.h"
 #include "platform/WindowHandle.h"
@@ -19,6 +19,7 @@
 #include "platform/qt/PrivateMessageEvent.h"
 #include "resources/StringIds.h"
 #include "transfer/RateEstimate.h"
+#include "uploadlist/ConvertAll.h"
 #include "uploadlist/FormatSize.h"
 #include "widgets/DesignFont.h"
 #include "widgets/Drawing.h"
@@ -31,11 +32,6 @@ namespace {
 using Kind = platform::ControlType;
 
 constexpr int kVariantId = 1;
-constexpr int kPanelId = 1037;
-constexpr int kBarId = 1045;
-constexpr int kPercentId = 1042;
-constexpr int kTimeCaptionId = 1043;
-constexpr int kTimeId = 1044;
 constexpr int kPictureId = 1050;
 constexpr int kCancelId = 1040;
 
@@ -54,11 +50,6 @@ constexpr int kButtonHeight = 20;
 constexpr int kDropZoneButtonRoom = 110;
 constexpr int kDropZoneButtonInset = 105;
 constexpr int kDropZoneButtonTop = 10;
-
-// The bar's colours; a white background would swallow the bar's light end.
-const QColor kBarStart(29, 74, 167);
-const QColor kBarEnd(0, 26, 80);
-const QColor kWhiteReplacement(235, 235, 235);
 
 QLabel* MakeLabel(QWidget* parent, const QFont& font, int childId = 0) {
   auto* label = new QLabel(parent);
@@ -80,7 +71,7 @@ CConverterVariant::CConverterVariant(Kind type, QWidget* parent) : QWidget(paren
 
   auto* panel = new QFrame(this);
   panel->setObjectName(QStringLiteral("progressorPanel"));
-  panel->setProperty(widgets::kChildIdProperty, kPanelId);
+  panel->setProperty(widgets::kChildIdProperty, kBatchStripId);
   // The drop zone's strip sits flat in its line; the others have a thin border.
   if (type != Kind::DropZone) panel->setFrameStyle(QFrame::Box | QFrame::Plain);
   panel->setLineWidth(1);
@@ -94,17 +85,15 @@ CConverterVariant::CConverterVariant(Kind type, QWidget* parent) : QWidget(paren
   panel_ = panel;
 
   bar_ = new widgets::GradientProgress(panel);
-  bar_->setProperty(widgets::kChildIdProperty, kBarId);
-  bar_->SetStartColor(kBarStart);
-  bar_->SetEndColor(kBarEnd);
-  QColor barBackground = BackgroundColor();
-  if (barBackground == QColor(Qt::white)) barBackground = kWhiteReplacement;
-  bar_->SetBkColor(barBackground);
+  bar_->setProperty(widgets::kChildIdProperty, kStripBarId);
+  bar_->SetStartColor(kStripBarStart);
+  bar_->SetEndColor(kStripBarEnd);
+  bar_->SetBkColor(StripBarBackground(BackgroundColor()));
   bar_->SetShowText(false);
 
-  percent_ = MakeLabel(panel, font, kPercentId);
-  timeCaption_ = MakeLabel(panel, font, kTimeCaptionId);
-  time_ = MakeLabel(panel, font, kTimeId);
+  percent_ = MakeLabel(panel, font, kStripPercentId);
+  timeCaption_ = MakeLabel(panel, font, kStripTimeCaptionId);
+  time_ = MakeLabel(panel, font, kStripTimeId);
   if (type == Kind::Standard) timeCaption_->setText(QString::fromUtf8("verbleibende Zeit:"));
   if (type == Kind::SingleImage) timeCaption_->setText(QString::fromUtf8("Zeit:"));
   if (type == Kind::DropZone) {
@@ -123,7 +112,8 @@ CConverterVariant::CConverterVariant(Kind type, QWidget* parent) : QWidget(paren
     fileLine_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   }
 
-  SetRange(type == Kind::DropZone ? uploadlist::kDropZoneProgressRange : uploadlist::kProgressRange);
+  SetRange(type == Kind::DropZone ? uploadlist::kDropZoneProgressRange
+                                  : uploadlist::kProgressRange);
 
   if (type == Kind::Standard) {
     picture_ = new QLabel(this);
