@@ -165,25 +165,16 @@ void CConverterVariant::LayoutStrip(int w, int /*h*/) {
   auto place = [](QWidget* widget, int x, int y, int width, int height) {
     if (widget) widget->setGeometry(x, y, std::max(0, width), std::max(0, height));
   };
+  PlaceStripBarRow(StripFamilyOf(type_), w, bar_, percent_, timeCaption_, time_);
   switch (type_) {
     case Kind::Standard:
-      place(bar_, 5, 5, w - 405, 15);
-      place(percent_, w - 395, 5, 115, 15);
-      place(timeCaption_, w - 275, 5, 115, 15);
-      place(time_, w - 155, 5, 155, 15);
       place(fileLine_, 5, 25, w - 5, 25);
       break;
     case Kind::SingleImage:
-      place(bar_, 5, 25, w - 10, 10);
-      place(percent_, 5, 5, 85, 15);
-      place(timeCaption_, 95, 5, 35, 15);
-      place(time_, 135, 5, w - 135, 15);
       // Two lines ("Konvertiere ...\r\n(1 von 1)") under the bar, inside the panel's 80 pixels.
       place(fileLine_, 5, 40, w - 5, 35);
       break;
     case Kind::DropZone:
-      place(bar_, 5, 15, w - 5, 15);
-      place(time_, w - 80, 2, 80, 12);
       place(nameLabel_, w - 80, 2, 80, 12);
       place(counter_, 5, 25, 75, 25);
       break;

@@ -81,14 +81,41 @@ void Place(QWidget* widget, int x, int y, int width, int height) {
 
 }  // namespace
 
-StripFamily StripFamilyOf(int16_t controlType) {
-  switch (platform::ControlTypeOf(controlType)) {
+StripFamily StripFamilyOf(platform::ControlType type) {
+  switch (type) {
     case platform::ControlType::SingleImage:
       return StripFamily::SingleImage;
     case platform::ControlType::DropZone:
       return StripFamily::DropZone;
     default:
       return StripFamily::Standard;
+  }
+}
+
+StripFamily StripFamilyOf(int16_t controlType) {
+  return StripFamilyOf(platform::ControlTypeOf(controlType));
+}
+
+void PlaceStripBarRow(StripFamily family, int width, QWidget* bar, QWidget* percent,
+                      QWidget* timeCaption, QWidget* time) {
+  const int w = width;
+  switch (family) {
+    case StripFamily::Standard:
+      Place(bar, 5, 5, w - 405, kRowHeight);
+      Place(percent, w - 395, 5, 115, kRowHeight);
+      Place(timeCaption, w - 275, 5, 115, kRowHeight);
+      Place(time, w - 155, 5, 155, kRowHeight);
+      break;
+    case StripFamily::SingleImage:
+      Place(bar, 5, 25, w - 10, 10);
+      Place(percent, 5, 5, 85, kRowHeight);
+      Place(timeCaption, 95, 5, 35, kRowHeight);
+      Place(time, 135, 5, w - 135, kRowHeight);
+      break;
+    case StripFamily::DropZone:
+      Place(bar, 5, 15, w - 5, kRowHeight);
+      Place(time, w - kDropZoneTimeWidth, 2, kDropZoneTimeWidth, kDropZoneRowHeight);
+      break;
   }
 }
 
@@ -148,27 +175,18 @@ QLabel* CProgressStrip::MakeLabel(int childId, const QString& text, QLabel* made
 
 void CProgressStrip::Layout() {
   const int w = width();
+  PlaceStripBarRow(family_, w, bar_, percent_, timeCaption_, time_);
   switch (family_) {
     case StripFamily::Standard:
-      Place(bar_, 5, 5, w - 405, kRowHeight);
-      Place(percent_, w - 395, 5, 115, kRowHeight);
-      Place(timeCaption_, w - 275, 5, 115, kRowHeight);
-      Place(time_, w - 155, 5, 155, kRowHeight);
       Place(narrow_, 5, kSecondRowY, kNarrowWidth, kSecondRowHeight);
       Place(wide_, 5, kSecondRowY, w - 5, kSecondRowHeight);
       break;
     case StripFamily::SingleImage:
-      Place(bar_, 5, 25, w - 10, 10);
-      Place(percent_, 5, 5, 85, kRowHeight);
-      Place(timeCaption_, 95, 5, 35, kRowHeight);
-      Place(time_, 135, 5, w - 135, kRowHeight);
       Place(narrow_, 5, kSecondRowY, kNarrowWidth, kSecondRowHeight);
       Place(wide_, 5, 40, w - 5, kSecondRowHeight);
       break;
     case StripFamily::DropZone: {
       const int a = static_cast<int>((w / 2) * 1.25 - 40);
-      Place(bar_, 5, 15, w - 5, kRowHeight);
-      Place(time_, w - kDropZoneTimeWidth, 2, kDropZoneTimeWidth, kDropZoneRowHeight);
       Place(sendingCaption_, 5, 2, a - 5, kDropZoneRowHeight);
       Place(sendingName_, a, 2, kDropZoneNameWidth, kDropZoneRowHeight);
       Place(narrow_, 5, kSecondRowY, kNarrowWidth, kSecondRowHeight);

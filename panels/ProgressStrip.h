@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/ControlValues.h"
 #include "transfer/RateEstimate.h"
 
 namespace widgets {
@@ -18,6 +19,7 @@ namespace panels {
 
 // Each control type has its own family of strips: layout, captions and second-row texts.
 enum class StripFamily { Standard, SingleImage, DropZone };
+StripFamily StripFamilyOf(platform::ControlType type);
 StripFamily StripFamilyOf(int16_t controlType);
 
 // The progress box's two strips: the whole batch, and the current file (standard control only).
@@ -37,6 +39,12 @@ inline const QColor kStripBarStart{29, 74, 167};
 inline const QColor kStripBarEnd{0, 26, 80};
 inline const QColor kStripWhiteReplacement{235, 235, 235};
 QColor StripBarBackground(const QColor& background);
+
+// Places a strip's first row in a strip `width` pixels wide: the bar, the percent label, the
+// time caption and the time (the drop-zone family shows no percent label or time caption and
+// leaves them where they are). A null window is left out.
+void PlaceStripBarRow(StripFamily family, int width, QWidget* bar, QWidget* percent,
+                      QWidget* timeCaption, QWidget* time);
 
 // One progress strip: a gradient bar with its percent text, the remaining time, and a second
 // row with the file line. What the strip is told is kept at once; its windows take it over when
