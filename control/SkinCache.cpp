@@ -7,6 +7,7 @@
 #include "control/Persistence.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
+#include "uploadlist/TextUtil.h"
 
 #ifndef UPLOAD_SKIN_DOMAIN
 #define UPLOAD_SKIN_DOMAIN "localhost"
@@ -17,11 +18,14 @@ namespace {
 
 constexpr char kRecordsKey[] = "\\PixwerkNg\\Bitmaps\\";
 
-std::string ToLower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
+using uploadlist::ToLowerAscii;
+
+// The authority of a URL between `start` and `end` (npos: the rest), its user part left out.
+std::string Authority(const std::string& url, size_t start, size_t end) {
+  std::string authority = url.substr(start, end == std::string::npos ? end : end - start);
+  const size_t at = authority.rfind('@');
+  if (at != std::string::npos) authority.erase(0, at + 1);
+  return authority;
 }
 
 int HexValue(char c) {
@@ -83,7 +87,7 @@ bool IsDigits(const std::string& text) {
 }  // namespace
 
 const std::string& SkinDomain() {
-  static const std::string domain = ToLower(UPLOAD_SKIN_DOMAIN);
+  static const std::string domain = ToLowerAscii(UPLOAD_SKIN_DOMAIN);
   return domain;
 }
 
@@ -94,14 +98,12 @@ std::string SkinFolderUrl(const std::string& basePath) {
 }
 
 std::string UrlHost(const std::string& url) {
-  const std::string lower = ToLower(url);
+  const std::string lower = ToLowerAscii(url);
   const size_t scheme = lower.find("://");
   if (scheme == std::string::npos) return {};
   const size_t start = scheme + 3;
   const size_t end = lower.find_first_of("/?#", start);
-  std::string authority = lower.substr(start, end == std::string::npos ? end : end - start);
-  const size_t at = authority.rfind('@');
-  if (at != std::string::npos) authority.erase(0, at + 1);
+  std::string authority = Authority(lower, start, end);
   const size_t colon = authority.find(':');
   if (colon != std::string::npos) authority.erase(colon);
   return authority;
@@ -116,19 +118,17 @@ bool IsHostInDomain(const std::string& host, const std::string& domain) {
 }
 
 std::string SkinCachePath(const std::string& url, bool createFolders, const std::string& domain) {
-  const std::string lower = ToLower(url);
+  const std::string lower = ToLowerAscii(url);
   const size_t scheme = lower.find("://");
   if (scheme == std::string::npos) return {};
   const std::string schemeName = lower.substr(0, scheme);
   if (schemeName != "http" && schemeName != "https") return {};
-  if (!IsHostInDomain(UrlHost(lower), ToLower(domain))) return {};
+  if (!IsHostInDomain(UrlHost(lower), ToLowerAscii(domain))) return {};
 
   const size_t authorityStart = scheme + 3;
   const size_t pathStart = lower.find_first_of("/?#", authorityStart);
   if (pathStart == std::string::npos || lower[pathStart] != '/') return {};
-  std::string authority = lower.substr(authorityStart, pathStart - authorityStart);
-  const size_t at = authority.rfind('@');
-  if (at != std::string::npos) authority.erase(0, at + 1);
+  const std::string authority = Authority(lower, authorityStart, pathStart);
   std::string port;
   const size_t colon = authority.find(':');
   if (colon != std::string::npos) {

@@ -32,11 +32,14 @@ stop_service() {
   fi
 }
 trap stop_service EXIT
+start_service() {
+  "$bin/upload-service" --port 12430 --root "$data/uploads" --skins "$data/skins" &
+  service_pid=$!
+}
 
 if [ "$headless" = 0 ]; then
   if [ -x "$bin/upload-service" ]; then
-    "$bin/upload-service" --port 12430 --root "$data/uploads" --skins "$data/skins" &
-    service_pid=$!
+    start_service
   fi
   "$bin/upload-host" "$@"
   exit
@@ -51,8 +54,7 @@ if [ ! -e "$files/Liesmich.txt" ]; then
   echo "Making the sample photos and files in $files"
   "$bin/make-demo-files" "$files"
 fi
-"$bin/upload-service" --port 12430 --root "$data/uploads" --skins "$data/skins" >"$log" 2>&1 &
-service_pid=$!
+start_service >"$log" 2>&1
 for _ in $(seq 1 100); do
   grep -q "listening on" "$log" 2>/dev/null && break
   kill -0 "$service_pid" 2>/dev/null || break

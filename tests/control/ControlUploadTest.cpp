@@ -56,6 +56,14 @@ class ControlUploadTest : public controltest::ControlTest {
     image.write(path);
   }
 
+  // Sets the control type and the server, with the check before the upload switched on.
+  static void SetUpCheckedControl(CUploadCtrl& ctrl, int16_t controlType, const std::string& url) {
+    ASSERT_EQ(control::PutPropertyByName(ctrl, "ControlType", Variant::I2(controlType)),
+              control::kSOk);
+    ASSERT_EQ(control::PutPropertyByName(ctrl, "Server", Variant::Text(url)), control::kSOk);
+    ASSERT_EQ(control::PutPropertyByName(ctrl, "UseCheck", Variant::Bool(true)), control::kSOk);
+  }
+
   std::string folder;
 };
 
@@ -213,11 +221,7 @@ TEST_F(ControlUploadTest, AnUploadStartedFromTheRefreshHandlerRunsNested) {
     CUploadCtrl ctrl;
     RecordingSink sink;
     ctrl.SetEventSink(&sink);
-    ASSERT_EQ(control::PutPropertyByName(ctrl, "ControlType", Variant::I2(c.controlType)),
-              control::kSOk);
-    ASSERT_EQ(control::PutPropertyByName(ctrl, "Server", Variant::Text(server.Url())),
-              control::kSOk);
-    ASSERT_EQ(control::PutPropertyByName(ctrl, "UseCheck", Variant::Bool(true)), control::kSOk);
+    ASSERT_NO_FATAL_FAILURE(SetUpCheckedControl(ctrl, c.controlType, server.Url()));
     ctrl.resize(500, 300);
     ASSERT_TRUE(ctrl.Create());
     const std::string first = folder + "/erstes-" + std::to_string(c.controlType) + ".jpg";
@@ -383,11 +387,7 @@ TEST_F(ControlUploadTest, EachControlTypeRunsThroughItsProgressBox) {
     CUploadCtrl ctrl;
     RecordingSink sink;
     ctrl.SetEventSink(&sink);
-    ASSERT_EQ(control::PutPropertyByName(ctrl, "ControlType", Variant::I2(c.controlType)),
-              control::kSOk);
-    ASSERT_EQ(control::PutPropertyByName(ctrl, "Server", Variant::Text(server.Url())),
-              control::kSOk);
-    ASSERT_EQ(control::PutPropertyByName(ctrl, "UseCheck", Variant::Bool(true)), control::kSOk);
+    ASSERT_NO_FATAL_FAILURE(SetUpCheckedControl(ctrl, c.controlType, server.Url()));
     ASSERT_EQ(control::PutPropertyByName(ctrl, "MaxFileSize", Variant::I4(c.maxFileSize)),
               control::kSOk);
     ctrl.resize(600, 300);
