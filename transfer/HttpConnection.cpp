@@ -11,6 +11,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "transfer/CurlOptions.h"
+
 namespace transfer {
 namespace {
 
@@ -238,9 +240,8 @@ HttpOutcome HttpConnection::Post(const std::string& url, const std::vector<std::
   if (reply) reply->clear();
   errorBuffer_[0] = '\0';
 
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  SetGuardedRequestOptions(curl);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer_);
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   // HTTP/1.1, as the upload servers expect; it also keeps what has left the machine exact,
   // since no stream layer holds body bytes between the client's count and the socket.
@@ -256,11 +257,6 @@ HttpOutcome HttpConnection::Post(const std::string& url, const std::vector<std::
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
   curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferSize);
   curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-  // A server that stops answering must not hold the user interface for ever.
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 60L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 300L);
   curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, NoteSocket);
   curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &sockets_);
   curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, CloseSocket);
