@@ -200,6 +200,11 @@ int ImageAdapter::FitSidesToBox(int columns, int rows, int& width, int& height, 
   return 1;
 }
 
+bool ImageAdapter::ByteLimitMode(int scaleDynamic) const {
+  return platform::ControlTypeOf(controlType_) == platform::ControlType::SingleImage &&
+         static_cast<std::int16_t>(scaleDynamic) == 1;
+}
+
 int ImageAdapter::MakeSingleJpeg(std::list<Magick::Image>& images) {
   if (images.empty()) return 0;
   try {
@@ -484,9 +489,7 @@ int ImageAdapter::Convert(const std::string& sizeText, int sizeType, std::string
     ~Release() { held.reset(); }
   } release{held_};
   try {
-    const bool byteLimitMode =
-        platform::ControlTypeOf(controlType_) == platform::ControlType::SingleImage &&
-        static_cast<std::int16_t>(scaleDynamic) == 1;
+    const bool byteLimitMode = ByteLimitMode(scaleDynamic);
     // A JPEG not yet tested is tested by the box conversion's own read: decoding it twice would
     // double the cost of the whole conversion. Held pixels answer the test themselves.
     const bool testWhileReading = !held_ && !byteLimitMode && evaluated_ == 0 &&

@@ -142,12 +142,15 @@ class ImageAdapter {
   const HeldSource* HeldPixels();
   // The decoder's target for the announced pass on a source of `columns` x `rows` (upright):
   // what covers both the conversion and the thumbnail, 0 x 0 for a full decode.
-  void HeldDecodeTarget(int columns, int rows, int& width, int& height) const;
+  void HeldDecodeTarget(const HeldSource& held, int columns, int rows, int& width,
+                        int& height) const;
   // Frames for a preset from the held pixels; answers their SourceInfo.
   bool TakeHeldFrames(std::list<Magick::Image>& frames, SourceInfo& info);
   // FitToBox on an upright size rather than on an image.
-  int FitSidesToBox(int columns, int rows, int& width, int& height, int sizeType,
-                    Magick::Geometry& geometry);
+  static int FitSidesToBox(int columns, int rows, int& width, int& height, int sizeType,
+                           Magick::Geometry& geometry);
+  // The single-image control's byte-limit conversion (its presets) rather than a box conversion.
+  bool ByteLimitMode(int scaleDynamic) const;
   int ConvertByteLimit(std::string& targetPath, int fileSize, int toJpeg, int byteLimit);
   int ConvertToBox(const std::string& sizeText, int sizeType, std::string& targetPath, int toJpeg,
                    bool testWhileReading);
