@@ -4,19 +4,21 @@
 
 #include "imaging/HeldSource.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <utility>
 
 namespace imaging {
 namespace {
 
-bool StampFile(const std::string& path, std::uintmax_t& size,
-               std::filesystem::file_time_type& modified) {
-  std::error_code error;
-  size = std::filesystem::file_size(path, error);
-  if (error) return false;
-  modified = std::filesystem::last_write_time(path, error);
-  return !error;
+// The file's size and modification time, from one status read.
+bool StampFile(const std::string& path, std::uintmax_t& size, std::int64_t& modified) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return false;
+  size = static_cast<std::uintmax_t>(status.st_size);
+  modified = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+  return true;
 }
 
 }  // namespace
@@ -98,7 +100,7 @@ bool ImageAdapter::TakeHeldFrames(std::list<Magick::Image>& frames, SourceInfo& 
   // The copy is made of the file as it is now: one that changed after its test (the pass pumps
   // in between) is read again.
   std::uintmax_t size = 0;
-  std::filesystem::file_time_type modified;
+  std::int64_t modified = 0;
   if (!StampFile(sourcePath_, size, modified) || size != held->fileSize ||
       modified != held->modified) {
     held_.reset();
