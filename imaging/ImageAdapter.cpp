@@ -546,6 +546,13 @@ int ImageAdapter::ConvertByteLimit(std::string& targetPath, int fileSize, int to
   return ReduceToByteLimit(targetPath, reducedQuality, byteLimit);
 }
 
+void ImageAdapter::ReencodeAsJpeg(std::list<Magick::Image>& frames, std::string& targetPath) {
+  if (MakeSingleJpeg(frames) != 1) return;
+  ReplaceExtensionWithJpg(targetPath);
+  convertedToJpeg_ = 1;
+  outputPath_ = targetPath;
+}
+
 int ImageAdapter::ConvertToBox(const std::string& sizeText, int sizeType, std::string& targetPath,
                                int toJpeg, bool testWhileReading) {
   const Magick::Geometry box(sizeText);
@@ -561,11 +568,7 @@ int ImageAdapter::ConvertToBox(const std::string& sizeText, int sizeType, std::s
     // Decoded once for the pass (and tested by IsImage from those pixels): a reduced JPEG is
     // fitted on its full size, so that it ends up exactly as a full decode would.
     reduced = held.reduced;
-    if (toJpeg && MakeSingleJpeg(frames) == 1) {
-      ReplaceExtensionWithJpg(targetPath);
-      convertedToJpeg_ = 1;
-      outputPath_ = targetPath;
-    }
+    if (toJpeg) ReencodeAsJpeg(frames, targetPath);
     if (frames.empty()) return 1;
     int columns = held.columns;
     int rows = held.rows;
@@ -596,18 +599,10 @@ int ImageAdapter::ConvertToBox(const std::string& sizeText, int sizeType, std::s
     }
     if (testWhileReading && !RecordImageTest(image)) return 0;
     frames.push_back(image);
-    if (toJpeg && MakeSingleJpeg(frames) == 1) {
-      ReplaceExtensionWithJpg(targetPath);
-      convertedToJpeg_ = 1;
-      outputPath_ = targetPath;
-    }
+    if (toJpeg) ReencodeAsJpeg(frames, targetPath);
   } else {
     ReadSourceFrames(sourcePath_, frames);
-    if (toJpeg && MakeSingleJpeg(frames) == 1) {
-      ReplaceExtensionWithJpg(targetPath);
-      convertedToJpeg_ = 1;
-      outputPath_ = targetPath;
-    }
+    if (toJpeg) ReencodeAsJpeg(frames, targetPath);
     if (frames.empty()) return 1;
     fitted = FitToBox(frames.front(), width, height, sizeType, geometry);
   }

@@ -152,6 +152,9 @@ class ImageAdapter {
   // The single-image control's byte-limit conversion (its presets) rather than a box conversion.
   bool ByteLimitMode(int scaleDynamic) const;
   int ConvertByteLimit(std::string& targetPath, int fileSize, int toJpeg, int byteLimit);
+  // Makes `frames` one JPEG image to be written to `targetPath`, its extension then ".jpg"; a
+  // failed re-encode leaves everything as it was.
+  void ReencodeAsJpeg(std::list<Magick::Image>& frames, std::string& targetPath);
   int ConvertToBox(const std::string& sizeText, int sizeType, std::string& targetPath, int toJpeg,
                    bool testWhileReading);
   bool RecordImageTest(const Magick::Image& image);
