@@ -120,8 +120,6 @@ class ImageAdapter {
   // lets them go when it returns; a new announcement or SetSourcePath replaces them.
   void ExpectConversion(const std::string& sizeText, int sizeType, int scaleDynamic,
                         int thumbnailWidth, int thumbnailHeight);
-  // True while an announced pass's decoded pixels (or the announcement) are held.
-  bool HoldsSource() const { return held_ != nullptr; }
 
   // The lower-case format name ("jpeg", "png", ...) when IsImage() holds, else empty.
   std::string GetFormatName();
