@@ -13,10 +13,11 @@
 #include <mutex>
 #include <vector>
 
-#include "uploadlist/ConvertAll.h"
+#include "bench/Measure.h"
 #include "imaging/PreviewState.h"
 #include "platform/WindowHandle.h"
 #include "platform/WindowMessages.h"
+#include "uploadlist/ConvertAll.h"
 #include "uploadlist/UploadList.h"
 
 namespace bench {
@@ -53,11 +54,6 @@ class SilentHost : public uploadlist::IConversionHost {
 
   platform::WindowHandle window = platform::NewWindowHandle();
 };
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 // Milliseconds from StartPreview to the preview-ready message; negative when none came.
 double TimePreview(const std::string& photo) {

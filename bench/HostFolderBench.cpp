@@ -1,17 +1,15 @@
 #include "bench/HostFolderBench.h"
 
-#include <sys/resource.h>
-#include <sys/time.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "bench/Measure.h"
 
 namespace bench {
 namespace {
@@ -19,57 +17,23 @@ namespace {
 // Runs of the host; the figure is the median, since other work on the machine lengthens some.
 constexpr int kRuns = 3;
 
-std::string HostProgram() {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return (error ? std::filesystem::path(".") : self.parent_path()).string() + "/upload-host";
-}
-
 // What one run of the host gave.
 struct HostRun {
   int status = -1;
   std::string output;
-  long peakKb = 0;
-  double cpuSeconds = 0.0;  // user and system time of the whole host
+  ProgramUsage usage;  // of the whole host
 };
-
-double Seconds(const timeval& time) {
-  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
-}
 
 HostRun RunHost(const std::string& script, const std::string& settings) {
   HostRun run;
-  std::fflush(nullptr);
-  int pipeEnds[2];
-  if (::pipe(pipeEnds) != 0) return run;
-  const std::string program = HostProgram();
-  const pid_t pid = ::fork();
-  if (pid < 0) return run;
-  if (pid == 0) {
-    ::dup2(pipeEnds[1], STDOUT_FILENO);
-    ::close(pipeEnds[0]);
-    ::close(pipeEnds[1]);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // The host registers the module and keeps user settings: in a folder of the bench's own.
-    ::setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", settings.c_str(), 1);
-    ::execl(program.c_str(), program.c_str(), "--script", script.c_str(), "--size", "600x450",
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(pipeEnds[1]);
-  char buffer[4096];
-  ssize_t got = 0;
-  while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
-    run.output.append(buffer, static_cast<size_t>(got));
-  }
-  ::close(pipeEnds[0]);
-  int status = 0;
-  struct rusage usage {};
-  if (::wait4(pid, &status, 0, &usage) < 0) return run;
-  run.peakKb = usage.ru_maxrss;
-  run.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const std::string output = settings + "/host.out";
+  // The host registers the module and keeps user settings: in a folder of the bench's own.
+  run.status = RunProgram(
+      {ProgramFolder() + "/upload-host", "--script", script, "--size", "600x450"},
+      {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + settings, "XDG_DATA_HOME=" + settings},
+      output, &run.usage);
+  std::ifstream in(output, std::ios::binary);
+  run.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return run;
 }
 
@@ -87,11 +51,6 @@ void WriteScript(const std::string& script, const std::string& folder) {
          "host.wait(1);\n"
          "host.print('first_paint_ms ' + (Date.now() - start));\n"
          "host.exit(0);\n";
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 }  // namespace
@@ -125,8 +84,8 @@ int RunHostFolderBench(const std::string& folder, int entries) {
       return 1;
     }
     seconds.push_back(std::atof(full.output.c_str() + at + 15) / 1000.0);
-    cpuSeconds.push_back(full.cpuSeconds - empty.cpuSeconds);
-    peakKb = std::max(peakKb, full.peakKb);
+    cpuSeconds.push_back(full.usage.cpuSeconds - empty.usage.cpuSeconds);
+    peakKb = std::max(peakKb, full.usage.peakKb);
   }
   cleanUp();
   std::printf("host_folder_add_to_first_paint_seconds: %.3f s (%d files, median of %d)\n",

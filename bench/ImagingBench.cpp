@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/ConversionBench.h"
+#include "bench/Measure.h"
 #include "bench/ProductPassBench.h"
 #include "bench/UploadListBench.h"
 #include "imaging/ImageAdapter.h"
@@ -24,15 +25,12 @@
 
 namespace {
 
+using bench::Median;
+
 constexpr int kRuns = 5;
 constexpr const char* kBox = "800x600";
 constexpr int kByteLimit = 20480;
 constexpr int kProductPassRuns = 3;
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 double TimeMs(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
@@ -43,22 +41,10 @@ double TimeMs(const std::function<void()>& work) {
 
 // Runs a program and waits for it; answers its exit status and its peak resident size in KB.
 int Run(const std::vector<std::string>& arguments, long* peakKb) {
-  std::vector<char*> argv;
-  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  // A real fork rather than a spawn: a spawned child shares this process's memory until it
-  // starts the program, and would inherit the photo generation's peak as its own.
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  struct rusage usage {};
-  if (wait4(pid, &status, 0, &usage) < 0) return -1;
-  if (peakKb) *peakKb = usage.ru_maxrss;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  bench::ProgramUsage usage;
+  const int status = bench::RunProgram(arguments, {}, "", &usage);
+  if (peakKb) *peakKb = usage.peakKb;
+  return status;
 }
 
 // A photo-like JPEG: smooth fractal areas with fine grain, at camera quality.

@@ -3,12 +3,10 @@
 #include "bench/ProductBench.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +24,7 @@
 #include <vector>
 
 #include "bench/Loopback.h"
+#include "bench/Measure.h"
 #include "platform/ControlValues.h"
 #include "transfer/HeadlessTransfer.h"
 #include "transfer/UploadTransfer.h"
@@ -39,16 +38,6 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double CpuSeconds(const struct rusage& usage) {
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 std::string Lower(std::string text) {
@@ -155,34 +144,6 @@ class DiscardingSink {
   std::vector<std::thread> workers_;
 };
 
-// Runs a program with the given arguments and extra environment, its standard output into
-// `output`; answers its exit status (-1 when it could not run or was killed) and the processor
-// time (user and system) it used.
-int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& environment,
-               const std::string& output, double* cpuSeconds = nullptr) {
-  std::fflush(stdout);
-  std::fflush(stderr);
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (out >= 0) ::dup2(out, STDOUT_FILENO);
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null >= 0) ::dup2(null, STDERR_FILENO);
-    for (const auto& entry : environment) ::putenv(const_cast<char*>(entry.c_str()));
-    std::vector<char*> argv;
-    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  struct rusage usage {};
-  if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)) return -1;
-  if (cpuSeconds) *cpuSeconds = CpuSeconds(usage);
-  return WEXITSTATUS(status);
-}
-
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
@@ -226,12 +187,14 @@ double HostRun(const std::string& hostProgram, const fs::path& folder, const std
   const std::string output = (folder / "host.out").string();
   // The host's own settings and work folder stay inside the bench's folder; the conversion
   // stage has nothing to convert, so only the upload is measured.
+  ProgramUsage usage;
   const int status =
       RunProgram({hostProgram, "--script", script.string(), "--size", "600x450", "--param",
                   "Server=" + server, "--param", "UseCheck=0"},
                  {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + (home / "config").string(),
                   "XDG_DATA_HOME=" + (home / "data").string(), "TMPDIR=" + (home / "tmp").string()},
-                 output, &cpuSeconds);
+                 output, &usage);
+  cpuSeconds = usage.cpuSeconds;
   const std::string printed = ReadAll(output);
   if (verbose) std::fprintf(stderr, "upload-host: exit %d, %s", status, printed.c_str());
   const size_t at = printed.find("upload_ms ");
@@ -246,8 +209,10 @@ double HostRun(const std::string& hostProgram, const fs::path& folder, const std
 
 double CurlRun(const std::string& url, const std::string& file, double& cpuSeconds) {
   const auto start = Clock::now();
+  ProgramUsage usage;
   const int status = RunProgram({"curl", "-s", "-f", "-o", "/dev/null", "-F", "f0=@" + file, url},
-                                {}, "/dev/null", &cpuSeconds);
+                                {}, "/dev/null", &usage);
+  cpuSeconds = usage.cpuSeconds;
   return status == 0 ? Seconds(start) : -1.0;
 }
 

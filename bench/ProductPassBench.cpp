@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/Measure.h"
 #include "control/UploadCtrl.h"
 #include "imaging/SourceReader.h"
 #include "panels/ConverterBox.h"
@@ -36,11 +37,6 @@ constexpr const char* kBox = "640x480";
 // The status box's choice "Max. 640x480".
 constexpr int kSizeType640 = 2;
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 bool RunTool(const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -53,11 +49,10 @@ bool RunTool(const std::vector<std::string>& arguments) {
 }
 
 // User plus system CPU seconds of this process (RUSAGE_SELF) or of its waited-for children.
-double CpuSeconds(int who) {
+double UsedCpuSeconds(int who) {
   struct rusage usage {};
   getrusage(who, &usage);
-  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  return CpuSeconds(usage);
 }
 
 }  // namespace
@@ -118,7 +113,7 @@ int RunProductPassBench(const std::string& photo, const std::string& folder, int
   for (int run = 0; run < runs; ++run) {
     // The upload sequence's conversion stage: reset, show the box, run the pass, back.
     const unsigned long before = imaging::SourceDecodeCount();
-    const double cpuStart = CpuSeconds(RUSAGE_SELF);
+    const double cpuStart = UsedCpuSeconds(RUSAGE_SELF);
     const Clock::time_point start = Clock::now();
     control->ConverterBox()->Reset();
     control->SetViewMode(2);
@@ -127,14 +122,14 @@ int RunProductPassBench(const std::string& photo, const std::string& folder, int
     const bool converted = control->ConverterBox()->Convert(list, kind, text);
     control->SetViewMode(1);
     product.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-    productCpu.push_back(CpuSeconds(RUSAGE_SELF) - cpuStart);
+    productCpu.push_back(UsedCpuSeconds(RUSAGE_SELF) - cpuStart);
     decodes = imaging::SourceDecodeCount() - before;
     if (!converted) {
       std::fprintf(stderr, "the conversion pass failed\n");
       return 1;
     }
 
-    const double toolCpuStart = CpuSeconds(RUSAGE_CHILDREN);
+    const double toolCpuStart = UsedCpuSeconds(RUSAGE_CHILDREN);
     const Clock::time_point toolStart = Clock::now();
     for (int i = 0; i < kPhotos; ++i) {
       const std::string out = photos + "/gm" + std::to_string(i) + ".jpg";
@@ -144,7 +139,7 @@ int RunProductPassBench(const std::string& photo, const std::string& folder, int
       }
     }
     tool.push_back(std::chrono::duration<double>(Clock::now() - toolStart).count());
-    toolCpu.push_back(CpuSeconds(RUSAGE_CHILDREN) - toolCpuStart);
+    toolCpu.push_back(UsedCpuSeconds(RUSAGE_CHILDREN) - toolCpuStart);
   }
   {
     uploadlist::UploadEntry* first = list.Find("foto00.jpg");

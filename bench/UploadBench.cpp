@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/Measure.h"
 #include "bench/ProductBench.h"
 #include "bench/TransferBench.h"
 #include "imaging/ImageLibrary.h"
@@ -37,6 +38,10 @@
 #include "uploadlist/UploadList.h"
 
 namespace {
+
+using bench::CpuSeconds;
+using bench::Median;
+using bench::ProgramFolder;
 
 namespace fs = std::filesystem;
 
@@ -58,11 +63,6 @@ void Fail(const std::string& text) {
   failed = true;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 // Real bytes from a xorshift generator, so the file is neither sparse nor compressible.
 bool MakeRandomFile(const std::string& path, uint64_t size, uint64_t seed) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -81,12 +81,6 @@ bool MakeRandomFile(const std::string& path, uint64_t size, uint64_t seed) {
   }
   out.close();
   return static_cast<bool>(out);
-}
-
-std::string ProgramFolder() {
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string(".") : self.parent_path().string();
 }
 
 // The upload-service program as a child process, its output going to a log file.
@@ -200,11 +194,6 @@ struct ChildOutcome {
   long peakKb = 0;
   double cpuSeconds = 0.0;  // user and system time of the child
 };
-
-double CpuSeconds(const struct rusage& usage) {
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 // Runs `work` in a forked child; answers what it reported and the child's peak resident size.
 ChildOutcome RunInChild(const std::function<ChildReport()>& work) {

@@ -4,21 +4,21 @@
 
 #include "imaging/HeldSource.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <utility>
-
-#include "platform/ControlValues.h"
 
 namespace imaging {
 namespace {
 
-bool StampFile(const std::string& path, std::uintmax_t& size,
-               std::filesystem::file_time_type& modified) {
-  std::error_code error;
-  size = std::filesystem::file_size(path, error);
-  if (error) return false;
-  modified = std::filesystem::last_write_time(path, error);
-  return !error;
+// The file's size and modification time, from one status read.
+bool StampFile(const std::string& path, std::uintmax_t& size, std::int64_t& modified) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return false;
+  size = static_cast<std::uintmax_t>(status.st_size);
+  modified = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+  return true;
 }
 
 }  // namespace
@@ -33,37 +33,36 @@ void ImageAdapter::ExpectConversion(const std::string& sizeText, int sizeType, i
   held_->thumbnailHeight = std::max(thumbnailHeight, 0);
 }
 
-void ImageAdapter::HeldDecodeTarget(int columns, int rows, int& width, int& height) const {
+void ImageAdapter::HeldDecodeTarget(const HeldSource& held, int columns, int rows, int& width,
+                                    int& height) const {
   width = 0;
   height = 0;
   if (columns <= 0 || rows <= 0) return;
-  const bool byteLimitMode =
-      platform::ControlTypeOf(controlType_) == platform::ControlType::SingleImage &&
-      static_cast<std::int16_t>(held_->scaleDynamic) == 1;
   int convertWidth = 0;
   int convertHeight = 0;
-  if (byteLimitMode) {
+  if (ByteLimitMode(held.scaleDynamic)) {
     // The presets fit anything larger than their box into it and keep the rest at its size.
     if (std::max(columns, rows) <= kPresetBox) return;
     convertWidth = kPresetBox;
     convertHeight = kPresetBox;
+    FitSides(columns, rows, convertWidth, convertHeight);
   } else {
-    const Magick::Geometry box(held_->sizeText);
+    const Magick::Geometry box(held.sizeText);
     convertWidth = box.isValid() ? static_cast<int>(box.width()) : 0;
     convertHeight = box.isValid() ? static_cast<int>(box.height()) : 0;
     // No box keeps the picture at its own size.
     if (convertWidth <= 0 || convertHeight <= 0) return;
-    const float ratio = std::min(static_cast<float>(convertWidth) / static_cast<float>(columns),
-                                 static_cast<float>(convertHeight) / static_cast<float>(rows));
     // A picture left at its size is written (when at all) from its full pixels.
-    if (ratio >= 1.0f && held_->sizeType != 2) return;
+    Magick::Geometry fitted;
+    if (FitSidesToBox(columns, rows, convertWidth, convertHeight, held.sizeType, fitted) == 0) {
+      return;
+    }
   }
-  FitSides(columns, rows, convertWidth, convertHeight);
   width = convertWidth;
   height = convertHeight;
-  if (held_->thumbnailWidth > 0 && held_->thumbnailHeight > 0) {
-    int thumbnailWidth = held_->thumbnailWidth;
-    int thumbnailHeight = held_->thumbnailHeight;
+  if (held.thumbnailWidth > 0 && held.thumbnailHeight > 0) {
+    int thumbnailWidth = held.thumbnailWidth;
+    int thumbnailHeight = held.thumbnailHeight;
     FitSides(columns, rows, thumbnailWidth, thumbnailHeight);
     width = std::max(width, thumbnailWidth);
     height = std::max(height, thumbnailHeight);
@@ -83,9 +82,7 @@ const ImageAdapter::HeldSource* ImageAdapter::HeldPixels() {
     const SourceInfo described = DescribeJpeg(pinged);
     int width = 0;
     int height = 0;
-    held_ = held;
-    HeldDecodeTarget(described.columns, described.rows, width, height);
-    held_.reset();
+    HeldDecodeTarget(*held, described.columns, described.rows, width, height);
     Magick::Image image;
     held->info = ReadJpegForTarget(sourcePath_, described, width, height, image);
     held->frames.push_back(image);
@@ -103,7 +100,7 @@ bool ImageAdapter::TakeHeldFrames(std::list<Magick::Image>& frames, SourceInfo& 
   // The copy is made of the file as it is now: one that changed after its test (the pass pumps
   // in between) is read again.
   std::uintmax_t size = 0;
-  std::filesystem::file_time_type modified;
+  std::int64_t modified = 0;
   if (!StampFile(sourcePath_, size, modified) || size != held->fileSize ||
       modified != held->modified) {
     held_.reset();

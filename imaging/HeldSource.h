@@ -3,7 +3,6 @@
 #include <Magick++.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <list>
 #include <string>
 
@@ -25,7 +24,7 @@ struct ImageAdapter::HeldSource {
   SourceInfo info;
   // The file as it was when it was decoded: pixels of a file changed since then are not used.
   std::uintmax_t fileSize = 0;
-  std::filesystem::file_time_type modified;
+  std::int64_t modified = 0;  // nanoseconds since the epoch
 };
 
 }  // namespace imaging

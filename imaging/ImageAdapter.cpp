@@ -200,6 +200,11 @@ int ImageAdapter::FitSidesToBox(int columns, int rows, int& width, int& height, 
   return 1;
 }
 
+bool ImageAdapter::ByteLimitMode(int scaleDynamic) const {
+  return platform::ControlTypeOf(controlType_) == platform::ControlType::SingleImage &&
+         static_cast<std::int16_t>(scaleDynamic) == 1;
+}
+
 int ImageAdapter::MakeSingleJpeg(std::list<Magick::Image>& images) {
   if (images.empty()) return 0;
   try {
@@ -484,9 +489,7 @@ int ImageAdapter::Convert(const std::string& sizeText, int sizeType, std::string
     ~Release() { held.reset(); }
   } release{held_};
   try {
-    const bool byteLimitMode =
-        platform::ControlTypeOf(controlType_) == platform::ControlType::SingleImage &&
-        static_cast<std::int16_t>(scaleDynamic) == 1;
+    const bool byteLimitMode = ByteLimitMode(scaleDynamic);
     // A JPEG not yet tested is tested by the box conversion's own read: decoding it twice would
     // double the cost of the whole conversion. Held pixels answer the test themselves.
     const bool testWhileReading = !held_ && !byteLimitMode && evaluated_ == 0 &&
@@ -543,6 +546,13 @@ int ImageAdapter::ConvertByteLimit(std::string& targetPath, int fileSize, int to
   return ReduceToByteLimit(targetPath, reducedQuality, byteLimit);
 }
 
+void ImageAdapter::ReencodeAsJpeg(std::list<Magick::Image>& frames, std::string& targetPath) {
+  if (MakeSingleJpeg(frames) != 1) return;
+  ReplaceExtensionWithJpg(targetPath);
+  convertedToJpeg_ = 1;
+  outputPath_ = targetPath;
+}
+
 int ImageAdapter::ConvertToBox(const std::string& sizeText, int sizeType, std::string& targetPath,
                                int toJpeg, bool testWhileReading) {
   const Magick::Geometry box(sizeText);
@@ -558,11 +568,7 @@ int ImageAdapter::ConvertToBox(const std::string& sizeText, int sizeType, std::s
     // Decoded once for the pass (and tested by IsImage from those pixels): a reduced JPEG is
     // fitted on its full size, so that it ends up exactly as a full decode would.
     reduced = held.reduced;
-    if (toJpeg && MakeSingleJpeg(frames) == 1) {
-      ReplaceExtensionWithJpg(targetPath);
-      convertedToJpeg_ = 1;
-      outputPath_ = targetPath;
-    }
+    if (toJpeg) ReencodeAsJpeg(frames, targetPath);
     if (frames.empty()) return 1;
     int columns = held.columns;
     int rows = held.rows;
@@ -593,18 +599,10 @@ int ImageAdapter::ConvertToBox(const std::string& sizeText, int sizeType, std::s
     }
     if (testWhileReading && !RecordImageTest(image)) return 0;
     frames.push_back(image);
-    if (toJpeg && MakeSingleJpeg(frames) == 1) {
-      ReplaceExtensionWithJpg(targetPath);
-      convertedToJpeg_ = 1;
-      outputPath_ = targetPath;
-    }
+    if (toJpeg) ReencodeAsJpeg(frames, targetPath);
   } else {
     ReadSourceFrames(sourcePath_, frames);
-    if (toJpeg && MakeSingleJpeg(frames) == 1) {
-      ReplaceExtensionWithJpg(targetPath);
-      convertedToJpeg_ = 1;
-      outputPath_ = targetPath;
-    }
+    if (toJpeg) ReencodeAsJpeg(frames, targetPath);
     if (frames.empty()) return 1;
     fitted = FitToBox(frames.front(), width, height, sizeType, geometry);
   }

@@ -120,8 +120,6 @@ class ImageAdapter {
   // lets them go when it returns; a new announcement or SetSourcePath replaces them.
   void ExpectConversion(const std::string& sizeText, int sizeType, int scaleDynamic,
                         int thumbnailWidth, int thumbnailHeight);
-  // True while an announced pass's decoded pixels (or the announcement) are held.
-  bool HoldsSource() const { return held_ != nullptr; }
 
   // The lower-case format name ("jpeg", "png", ...) when IsImage() holds, else empty.
   std::string GetFormatName();
@@ -142,13 +140,19 @@ class ImageAdapter {
   const HeldSource* HeldPixels();
   // The decoder's target for the announced pass on a source of `columns` x `rows` (upright):
   // what covers both the conversion and the thumbnail, 0 x 0 for a full decode.
-  void HeldDecodeTarget(int columns, int rows, int& width, int& height) const;
+  void HeldDecodeTarget(const HeldSource& held, int columns, int rows, int& width,
+                        int& height) const;
   // Frames for a preset from the held pixels; answers their SourceInfo.
   bool TakeHeldFrames(std::list<Magick::Image>& frames, SourceInfo& info);
   // FitToBox on an upright size rather than on an image.
-  int FitSidesToBox(int columns, int rows, int& width, int& height, int sizeType,
-                    Magick::Geometry& geometry);
+  static int FitSidesToBox(int columns, int rows, int& width, int& height, int sizeType,
+                           Magick::Geometry& geometry);
+  // The single-image control's byte-limit conversion (its presets) rather than a box conversion.
+  bool ByteLimitMode(int scaleDynamic) const;
   int ConvertByteLimit(std::string& targetPath, int fileSize, int toJpeg, int byteLimit);
+  // Makes `frames` one JPEG image to be written to `targetPath`, its extension then ".jpg"; a
+  // failed re-encode leaves everything as it was.
+  void ReencodeAsJpeg(std::list<Magick::Image>& frames, std::string& targetPath);
   int ConvertToBox(const std::string& sizeText, int sizeType, std::string& targetPath, int toJpeg,
                    bool testWhileReading);
   bool RecordImageTest(const Magick::Image& image);
